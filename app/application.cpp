@@ -1,0 +1,145 @@
+// Start-up and the main loop of the game.
+#include "app/application.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+
+namespace Professions {
+namespace {
+
+bool ParseNumber(const std::string& text, long& out) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stod(text, &used);
+        return used == text.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: professions [options]\n"
+           "  --headless            run without a window (fixed-step clock, no display needed)\n"
+           "  --frames N            run N frames, then exit (0 when all went well)\n"
+           "  --fixed-dt S          headless frame step in seconds (default 0.016667)\n"
+           "  --real-time           headless, but on the real clock\n"
+           "  --scene NAME          start in this scene instead of the first of the build\n"
+           "  --log-file F          also write the log to file F\n"
+           "  --platform P          run as platform P: android, ios or desktop\n"
+           "  --data-dir D          keep preferences in D and the cache in D/cache\n"
+           "  --seed N              seed of the random source\n"
+           "  --assets DIR          the shipped resources folder\n"
+           "  --help                this text\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "missing value for " + a;
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--real-time") {
+            o.realTime = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.frames) || o.frames < 0) {
+                error = "--frames needs a whole number >= 0, got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--fixed-dt") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseDouble(v, o.fixedDt) || !(o.fixedDt > 0 && o.fixedDt <= 1)) {
+                error = "--fixed-dt needs seconds in (0, 1], got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            long seed = 0;
+            if (!ParseNumber(v, seed) || seed < 0 || seed > 0xffffffffL) {
+                error = "--seed needs a whole number from 0 to 4294967295, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = static_cast<unsigned>(seed);
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--log-file") {
+            if (!value(o.logFile)) return std::nullopt;
+        } else if (a == "--platform") {
+            if (!value(o.platform)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--assets") {
+            if (!value(o.assetsDir)) return std::nullopt;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+int RunApplication(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = ParseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "professions: %s\n%s", error.c_str(), UsageText().c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    return Run(*options);
+}
+
+int Run(const Options& options) {
+    using namespace Engine;
+    if (!options.logFile.empty() && !Log::SetLogFile(options.logFile)) {
+        std::fprintf(stderr, "professions: cannot write the log file %s\n", options.logFile.c_str());
+        return 2;
+    }
+    std::string assets = options.assetsDir.empty() ? std::string(PROFESSIONS_ASSETS_DIR) : options.assetsDir;
+    SceneManager::SetAssetsRoot(assets);
+    if (!SceneManager::LoadBuildList(assets + "/build.json")) return 1;
+    if (options.headless) Runtime::SetClock(std::make_unique<TestClock>(options.fixedDt));
+
+    std::string first = options.scene.empty() ? SceneManager::BuildList().front().name : options.scene;
+    if (!SceneManager::LoadScene(first).IsValid()) return 1;
+
+    long frame = 0;
+    while (!Runtime::quitRequested() && (options.frames < 0 || frame < options.frames)) {
+        Runtime::RunFrame();
+        ++frame;
+    }
+    Runtime::SendApplicationQuit();
+    Runtime::Reset();
+    return 0;
+}
+
+}  // namespace Professions

@@ -1,0 +1,32 @@
+// The application: command line, start-up and the main loop, with or without a window.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Professions {
+
+struct Options {
+    bool headless = false;
+    long frames = -1;             // -1: until the window closes or the game quits
+    double fixedDt = 1.0 / 60.0;  // headless frame step in seconds
+    bool realTime = false;        // headless, but on the real clock
+    std::string scene;            // start here instead of the first scene of the build
+    std::string logFile;
+    std::string platform;
+    std::string dataDir;
+    std::optional<unsigned> seed;
+    std::string assetsDir;
+    bool help = false;
+};
+
+// Parses argv; on a bad option returns nullopt and fills `error`.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::string UsageText();
+
+// Runs the game; returns the process exit code (0 when all went well).
+int RunApplication(int argc, char** argv);
+int Run(const Options& options);
+
+}  // namespace Professions

@@ -1,0 +1,81 @@
+// The test harness behind harness.h.
+#include "engine/testing/harness.h"
+
+#include <cmath>
+
+namespace Engine::Testing {
+
+void ResetEngine() {
+    Runtime::Reset();
+    SceneManager::SetBuildList({});
+    SceneManager::SetContentLoader(nullptr);
+    Log::ClearCaptured();
+}
+
+Harness::Harness(double step) {
+    ResetEngine();
+    Log::SetEchoToStderr(false);
+    Log::SetCapture(true);
+    auto clock = std::make_unique<TestClock>(step);
+    clock_ = clock.get();
+    Runtime::SetClock(std::move(clock));
+}
+
+Harness::~Harness() {
+    ResetEngine();
+    Log::SetCapture(false);
+    Log::SetEchoToStderr(true);
+}
+
+void Harness::StepFrames(int n) {
+    for (int i = 0; i < n; ++i) Runtime::RunFrame();
+}
+
+void Harness::StepSeconds(double seconds) {
+    double target = Time::unscaledTime() + seconds - 1e-9;
+    while (Time::unscaledTime() < target) Runtime::RunFrame();
+}
+
+void Harness::StepFrame(double seconds) {
+    Runtime::RunFrame(seconds);
+}
+
+void Harness::UseAssets(const std::string& assetsRoot) {
+    SceneManager::SetAssetsRoot(assetsRoot);
+    SceneManager::LoadBuildList(assetsRoot + "/build.json");
+}
+
+Scene Harness::LoadScene(std::string_view name) {
+    return SceneManager::LoadScene(name);
+}
+
+GameObject* Harness::Find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) return GameObject::FindByPath(nameOrPath);
+    if (GameObject* o = GameObject::Find(nameOrPath)) return o;
+    return GameObject::FindByPath(nameOrPath);
+}
+
+bool Harness::LogContains(std::string_view text) const {
+    return CountLog(text) > 0;
+}
+
+bool Harness::LogContains(LogLevel level, std::string_view text) const {
+    for (const auto& e : Log::Captured())
+        if (e.level == level && e.message.find(text) != std::string::npos) return true;
+    return false;
+}
+
+int Harness::CountLog(std::string_view text) const {
+    int n = 0;
+    for (const auto& e : Log::Captured())
+        if (e.message.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+std::string Harness::LogText() const {
+    std::string out;
+    for (const auto& e : Log::Captured()) out += std::string(LogLevelName(e.level)) + ": " + e.message + "\n";
+    return out;
+}
+
+}  // namespace Engine::Testing
