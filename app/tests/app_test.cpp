@@ -1,0 +1,69 @@
+// The command line and the headless boot of the whole program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/application.h"
+
+namespace {
+
+TEST(OptionsTest, ParsesEveryOptionAndRefusesBadValues) {
+    std::string error;
+    auto o = Professions::ParseOptions({"--headless", "--frames", "10", "--fixed-dt", "0.02", "--scene", "MainMenu",
+                                        "--log-file", "l.txt", "--platform", "android", "--data-dir", "d",
+                                        "--seed", "42"},
+                                       error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->frames, 10);
+    EXPECT_DOUBLE_EQ(o->fixedDt, 0.02);
+    EXPECT_EQ(o->scene, "MainMenu");
+    EXPECT_EQ(o->platform, "android");
+    EXPECT_EQ(o->seed, 42u);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--fixed-dt", "0"},
+        {"--seed", "99999999999"}, {"--bogus"},
+    };
+    for (const auto& args : bad) {
+        error.clear();
+        EXPECT_FALSE(Professions::ParseOptions(args, error)) << args[0];
+        EXPECT_FALSE(error.empty()) << "a bad option says what is wrong";
+    }
+}
+
+int RunProgram(const std::string& args, std::string* output = nullptr) {
+    std::string log = (std::filesystem::temp_directory_path() / "professions_app_test.out").string();
+    std::string cmd = std::string(PROFESSIONS_BINARY) + " " + args + " >" + log + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    if (output) {
+        std::ifstream in(log);
+        std::stringstream s;
+        s << in.rdbuf();
+        *output = s.str();
+    }
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(HeadlessRunTest, BootsTheFirstSceneAndExitsZero) {
+    auto data = std::filesystem::temp_directory_path() / "professions_app_test_data";
+    std::string out;
+    EXPECT_EQ(RunProgram("--headless --frames 10 --data-dir " + data.string(), &out), 0) << out;
+}
+
+TEST(HeadlessRunTest, HelpListsTheOptionsAndABadOptionFails) {
+    std::string out;
+    EXPECT_EQ(RunProgram("--help", &out), 0);
+    for (const char* option : {"--headless", "--frames", "--fixed-dt", "--scene", "--log-file", "--platform",
+                               "--data-dir", "--seed"})
+        EXPECT_NE(out.find(option), std::string::npos) << option << " missing from --help";
+    EXPECT_EQ(RunProgram("--frames nope", &out), 2);
+    EXPECT_EQ(RunProgram("--headless --frames 1 --scene NoSuchScene", &out), 1) << out;
+    EXPECT_NE(out.find("NoSuchScene"), std::string::npos) << out;
+}
+
+}  // namespace
