@@ -8,8 +8,11 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/platform/platform.h"
 
 namespace Professions {
 namespace {
@@ -124,6 +127,23 @@ int Run(const Options& options) {
         std::fprintf(stderr, "professions: cannot write the log file %s\n", options.logFile.c_str());
         return 2;
     }
+    if (!options.platform.empty()) {
+        auto platform = ParsePlatform(options.platform);
+        if (!platform) {
+            std::fprintf(stderr, "professions: unknown platform '%s' (android, ios or desktop)\n",
+                         options.platform.c_str());
+            return 2;
+        }
+        Platform::SetCurrent(*platform);
+    }
+    if (!options.dataDir.empty()) {
+        Platform::SetDataPath(options.dataDir);
+        Platform::SetTemporaryCachePath(std::filesystem::path(options.dataDir) / "cache");
+    }
+    if (options.seed) Random::InitState(*options.seed);
+    PlayerPrefs::SetFilePath((Platform::DataPath() / PlayerPrefs::FileName).string());
+    PlayerPrefs::Load();
+
     std::string assets = options.assetsDir.empty() ? std::string(PROFESSIONS_ASSETS_DIR) : options.assetsDir;
     SceneManager::SetAssetsRoot(assets);
     if (!SceneManager::LoadBuildList(assets + "/build.json")) return 1;
@@ -138,8 +158,9 @@ int Run(const Options& options) {
         ++frame;
     }
     Runtime::SendApplicationQuit();
+    bool saved = PlayerPrefs::Save();
     Runtime::Reset();
-    return 0;
+    return saved ? 0 : 1;
 }
 
 }  // namespace Professions

@@ -3,12 +3,19 @@
 
 #include <cmath>
 
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/platform/platform.h"
+
 namespace Engine::Testing {
 
 void ResetEngine() {
     Runtime::Reset();
     SceneManager::SetBuildList({});
     SceneManager::SetContentLoader(nullptr);
+    PlayerPrefs::Reset();
+    Random::Reset();
+    Platform::Reset();
     Log::ClearCaptured();
 }
 
