@@ -15,7 +15,8 @@ struct PhaseHandler {
     std::uint64_t token;
     FramePhase phase;
     int order;
-    Runtime::Handler handler;
+    // Shared so that a handler removed while it runs stays alive until it returns.
+    std::shared_ptr<const Runtime::Handler> handler;
 };
 
 struct LoopState {
@@ -35,9 +36,9 @@ void RunPhase(FramePhase phase) {
     auto& handlers = State().handlers;
     for (std::size_t i = 0; i < handlers.size(); ++i) {
         if (handlers[i].phase != phase) continue;
-        auto handler = handlers[i].handler;
+        std::shared_ptr<const Runtime::Handler> handler = handlers[i].handler;
         try {
-            handler();
+            (*handler)();
         } catch (const std::exception& e) {
             Log::Exception(std::string("Frame phase handler: ") + e.what());
         }
@@ -125,7 +126,7 @@ void Runtime::RunFrame(double rawDelta) {
 std::uint64_t Runtime::AddPhaseHandler(FramePhase phase, Handler handler, int order) {
     auto& s = State();
     std::uint64_t token = s.nextToken++;
-    PhaseHandler entry{token, phase, order, std::move(handler)};
+    PhaseHandler entry{token, phase, order, std::make_shared<const Handler>(std::move(handler))};
     auto at =
         std::upper_bound(s.handlers.begin(), s.handlers.end(), entry,
                          [](const PhaseHandler& a, const PhaseHandler& b) { return a.order < b.order; });

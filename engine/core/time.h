@@ -82,6 +82,8 @@ public:
     }
     double Now() const override { return now_; }
     void SetStep(double step) { step_ = step; }
+    // Moves the clock on by hand (a frame of another length than the step).
+    void Advance(double seconds) { now_ += seconds; }
     double Step() const { return step_; }
 
 private:
