@@ -1,17 +1,120 @@
 // The field declaration of a component: one visitor over its members serves loading
 // scene data, copying templates and anything else that walks fields by name.
+//
+// A component lists its fields once:
+//     void VisitFields(FieldVisitor& v) override {
+//         v.Field("speed", speed);                 // bool, int, float, string, vectors, Color, Rect
+//         v.Field("mode", mode);                   // an enum, as its number
+//         v.Field("mode", mode, kModeNames);       // an enum, by the names of its values 0..n-1
+//         v.Field("target", target);               // Handle<GameObject> or Handle<SomeComponent>
+//         v.Field("waypoints", waypoints);         // std::vector of any of the above
+//         v.Field("onClick", onClick);             // a PersistentEvent
+//     }
+// A visitor may read or write each value, so a field kept behind a setter is copied to a
+// local, visited and set back.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 
 namespace Engine {
+
+class PersistentEvent;
+
+namespace detail {
+template <class T>
+concept HasStaticTypeName = requires {
+    { T::StaticTypeName() } -> std::convertible_to<std::string_view>;
+};
+
+template <class T>
+constexpr std::string_view ReferenceTypeName() {
+    if constexpr (HasStaticTypeName<T>)
+        return T::StaticTypeName();
+    else if constexpr (std::is_same_v<T, GameObject>)
+        return "GameObject";
+    else if constexpr (std::is_same_v<T, RectTransform>)
+        return "RectTransform";
+    else if constexpr (std::is_same_v<T, Transform>)
+        return "Transform";
+    else
+        return "Component";
+}
+}  // namespace detail
+
+// One Handle<T> field without its type: visitors read it and point it at an object.
+struct ReferenceAccess {
+    void* handle = nullptr;
+    Object* (*get)(const void* handle) = nullptr;
+    // Points the handle at `object` (null clears it). A game object given to a component
+    // field stands for its first component of that type. False when the type does not fit.
+    bool (*set)(void* handle, Object* object) = nullptr;
+    std::string_view typeName;
+};
+
+// One std::vector<Handle<T>> field without its type.
+struct ReferenceListAccess {
+    void* list = nullptr;
+    std::size_t (*size)(const void* list) = nullptr;
+    void (*resize)(void* list, std::size_t size) = nullptr;
+    ReferenceAccess (*at)(void* list, std::size_t index) = nullptr;
+    std::string_view typeName;
+};
+
+template <class T>
+ReferenceAccess MakeReferenceAccess(Handle<T>& handle) {
+    static_assert(std::is_base_of_v<Object, T>);
+    ReferenceAccess access;
+    access.handle = &handle;
+    access.get = [](const void* h) -> Object* { return static_cast<const Handle<T>*>(h)->Get(); };
+    access.set = [](void* h, Object* object) {
+        auto& target = *static_cast<Handle<T>*>(h);
+        if (!object) {
+            target.Reset();
+            return true;
+        }
+        if (T* exact = dynamic_cast<T*>(object)) {
+            target = Handle<T>(exact);
+            return true;
+        }
+        if constexpr (std::is_base_of_v<Component, T>) {
+            if (auto* owner = dynamic_cast<GameObject*>(object)) {
+                if (T* found = owner->GetComponent<T>()) {
+                    target = Handle<T>(found);
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    access.typeName = detail::ReferenceTypeName<T>();
+    return access;
+}
+
+template <class T>
+ReferenceListAccess MakeReferenceListAccess(std::vector<Handle<T>>& list) {
+    ReferenceListAccess access;
+    access.list = &list;
+    access.size = [](const void* l) { return static_cast<const std::vector<Handle<T>>*>(l)->size(); };
+    access.resize = [](void* l, std::size_t n) { static_cast<std::vector<Handle<T>>*>(l)->resize(n); };
+    access.at = [](void* l, std::size_t i) {
+        return MakeReferenceAccess((*static_cast<std::vector<Handle<T>>*>(l))[i]);
+    };
+    access.typeName = detail::ReferenceTypeName<T>();
+    return access;
+}
 
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
+
     virtual void Field(std::string_view name, bool& value) = 0;
     virtual void Field(std::string_view name, int& value) = 0;
     virtual void Field(std::string_view name, float& value) = 0;
@@ -19,6 +122,48 @@ public:
     virtual void Field(std::string_view name, Vector2& value) = 0;
     virtual void Field(std::string_view name, Vector3& value) = 0;
     virtual void Field(std::string_view name, Color& value) = 0;
+    virtual void Field(std::string_view name, Rect& value) = 0;
+
+    virtual void Field(std::string_view name, std::vector<bool>& values) = 0;
+    virtual void Field(std::string_view name, std::vector<int>& values) = 0;
+    virtual void Field(std::string_view name, std::vector<float>& values) = 0;
+    virtual void Field(std::string_view name, std::vector<std::string>& values) = 0;
+    virtual void Field(std::string_view name, std::vector<Vector2>& values) = 0;
+    virtual void Field(std::string_view name, std::vector<Vector3>& values) = 0;
+    virtual void Field(std::string_view name, std::vector<Color>& values) = 0;
+    virtual void Field(std::string_view name, std::vector<Rect>& values) = 0;
+
+    virtual void Field(std::string_view name, PersistentEvent& event) = 0;
+
+    // An enum stored by the names of its values; `value` is an index into `names`.
+    virtual void EnumField(std::string_view name, int& value, std::span<const std::string_view> names) = 0;
+    virtual void Reference(std::string_view name, const ReferenceAccess& reference) = 0;
+    virtual void ReferenceList(std::string_view name, const ReferenceListAccess& references) = 0;
+
+    // An enum stored as its number.
+    template <class E>
+    requires std::is_enum_v<E>
+    void Field(std::string_view name, E& value) {
+        int number = static_cast<int>(value);
+        Field(name, number);
+        value = static_cast<E>(number);
+    }
+    // An enum stored by name: names[i] is the name of the value i.
+    template <class E>
+    requires std::is_enum_v<E>
+    void Field(std::string_view name, E& value, std::span<const std::string_view> names) {
+        int index = static_cast<int>(value);
+        EnumField(name, index, names);
+        value = static_cast<E>(index);
+    }
+    template <class T>
+    void Field(std::string_view name, Handle<T>& handle) {
+        Reference(name, MakeReferenceAccess(handle));
+    }
+    template <class T>
+    void Field(std::string_view name, std::vector<Handle<T>>& handles) {
+        ReferenceList(name, MakeReferenceListAccess(handles));
+    }
 };
 
 }  // namespace Engine

@@ -148,7 +148,7 @@ RectTransform* GameObject::EnsureRectTransform() {
     rect->SetLocalEulerAngles(old->localEulerAngles());
     rect->SetLocalScale(old->localScale());
     RectTransform* result = rect.get();
-    old->pendingDelete_ = true;
+    World::Forget(*old);
     components_[0] = std::move(rect);
     transform_ = result;
     if (activeInHierarchy_) World::Activate(*result);

@@ -117,6 +117,12 @@ void World::QueueDestroy(Object& object, float delay) {
     destroyQueue_.push_back(object.Id());
 }
 
+void World::Forget(Component& c) {
+    c.pendingDelete_ = true;
+    needsCompact_ = true;
+    Compact();
+}
+
 void World::Compact() {
     if (!needsCompact_) return;
     auto dead = [](const Entry& e) { return e.component->pendingDelete_; };

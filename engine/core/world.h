@@ -17,6 +17,8 @@ public:
     static void Deactivate(Component& component);
 
     static void QueueDestroy(Object& object, float delay);
+    // Drops a component from every list before it is freed without callbacks.
+    static void Forget(Component& component);
     // Destroys at once: OnDisable and OnDestroy for the hierarchy, then frees it.
     static void DestroyNow(Object& object);
 
