@@ -1,0 +1,555 @@
+// The renderer service and its SDL backend: a window renderer or a software renderer on
+// an off-screen surface, both drawing through the RenderTarget of draw.h.
+#include "engine/render/renderer.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/render/texture_impl.h"
+
+namespace Engine {
+namespace {
+
+SDL_Color ToSdl(Color c) {
+    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+constexpr Color kPlaceholder{1, 0, 1, 1};
+
+// Segments of a curve of this radius in pixels: smooth enough, never absurd.
+int SegmentsFor(float radius) {
+    return std::clamp(static_cast<int>(radius * 0.75f), 12, 96);
+}
+
+class SdlTarget final : public RenderTarget {
+public:
+    SdlTarget(SDL_Renderer* renderer, int width, int height, std::uint64_t generation)
+        : renderer_(renderer), width_(width), height_(height), generation_(generation) {
+        vertices_.reserve(256);
+        indices_.reserve(512);
+        outer_.reserve(128);
+        inner_.reserve(128);
+    }
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+
+    void DrawTexture(const Texture& texture, Rect src, const Quad& dest, Color tint) override {
+        if (clippedOut_) return;
+        SDL_Texture* tex =
+            texture.impl() ? RenderInternal::Upload(*texture.impl(), renderer_, generation_) : nullptr;
+        if (!tex) {
+            FillQuad(dest, kPlaceholder * Color{1, 1, 1, tint.a});
+            return;
+        }
+        float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+        if (src.width <= 0 || src.height <= 0) src = {0, 0, tw, th};
+        float u0 = src.xMin() / tw, u1 = src.xMax() / tw, v0 = src.yMin() / th, v1 = src.yMax() / th;
+        const float us[4] = {u0, u0, u1, u1}, vs[4] = {v1, v0, v0, v1};
+        SDL_Color c = ToSdl(tint);
+        BeginBatch();
+        for (int i = 0; i < 4; ++i) Vertex(dest.corners[i], c, us[i], vs[i]);
+        Triangle(0, 1, 2);
+        Triangle(0, 2, 3);
+        Flush(tex);
+    }
+
+    void DrawText(const Texture& text, Vector2 bottomLeft, Color tint) override {
+        DrawTexture(text, {}, Quad::FromRect({bottomLeft.x, bottomLeft.y, text.size().x, text.size().y}),
+                    tint);
+    }
+
+    void DrawRect(Rect r, Color color, float thickness) override {
+        if (thickness <= 0) {
+            FillQuad(Quad::FromRect(r), color);
+            return;
+        }
+        float t = std::min(thickness, std::min(r.width, r.height) / 2);
+        FillQuad(Quad::FromRect({r.x, r.y, r.width, t}), color);
+        FillQuad(Quad::FromRect({r.x, r.yMax() - t, r.width, t}), color);
+        FillQuad(Quad::FromRect({r.x, r.y + t, t, r.height - 2 * t}), color);
+        FillQuad(Quad::FromRect({r.xMax() - t, r.y + t, t, r.height - 2 * t}), color);
+    }
+
+    void DrawRoundedRect(Rect r, float radius, Color color, float thickness) override {
+        radius = std::clamp(radius, 0.f, std::min(r.width, r.height) / 2);
+        const int perCorner = std::max(2, SegmentsFor(radius) / 4);
+        RoundedOutline(r, radius, perCorner, outer_);
+        if (thickness <= 0) {
+            FillFan(outer_, color);
+            return;
+        }
+        float t = std::min(thickness, std::min(r.width, r.height) / 2);
+        RoundedOutline({r.x + t, r.y + t, r.width - 2 * t, r.height - 2 * t}, std::max(0.f, radius - t),
+                       perCorner, inner_);
+        FillRing(color);
+    }
+
+    void DrawCircle(Vector2 center, float radius, Color color, float thickness) override {
+        DrawEllipse(center, {radius, radius}, color, thickness);
+    }
+
+    void DrawEllipse(Vector2 center, Vector2 radii, Color color, float thickness) override {
+        int n = SegmentsFor(std::max(radii.x, radii.y));
+        EllipsePoints(center, radii, n, outer_);
+        if (thickness <= 0) {
+            FillFan(outer_, color);
+            return;
+        }
+        EllipsePoints(center, {std::max(0.f, radii.x - thickness), std::max(0.f, radii.y - thickness)}, n,
+                      inner_);
+        FillRing(color);
+    }
+
+    void DrawPolygon(std::span<const Vector2> points, Color color, float thickness) override {
+        if (points.size() < 3) {
+            RenderInternal::WarnOnce("polygon<3",
+                                     "DrawPolygon: a polygon needs at least 3 points; not drawn");
+            return;
+        }
+        if (thickness > 0) {
+            for (std::size_t i = 0; i < points.size(); ++i)
+                Segment(points[i], points[(i + 1) % points.size()], thickness, color);
+            return;
+        }
+        FillEarClipped(points, color);
+    }
+
+    void PushClipRect(Rect rect) override {
+        Rect current = CurrentClipRect();
+        float x0 = std::max(current.xMin(), rect.xMin()), y0 = std::max(current.yMin(), rect.yMin());
+        float x1 = std::min(current.xMax(), rect.xMax()), y1 = std::min(current.yMax(), rect.yMax());
+        clips_.push_back(Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1)));
+        ApplyClip();
+    }
+
+    void PopClipRect() override {
+        if (clips_.empty()) {
+            RenderInternal::WarnOnce("clip-underflow",
+                                     "PopClipRect without a matching PushClipRect; ignored");
+            return;
+        }
+        clips_.pop_back();
+        ApplyClip();
+    }
+
+    Rect CurrentClipRect() const override {
+        return clips_.empty() ? Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)}
+                              : clips_.back();
+    }
+
+    // What a pass left pushed is cleared so the next pass starts unclipped.
+    bool ResetClips() {
+        bool leftOver = !clips_.empty();
+        clips_.clear();
+        ApplyClip();
+        return leftOver;
+    }
+
+private:
+    void ApplyClip() {
+        clippedOut_ = false;
+        if (clips_.empty()) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            return;
+        }
+        const Rect& c = clips_.back();
+        int x0 = static_cast<int>(std::round(c.xMin())), x1 = static_cast<int>(std::round(c.xMax()));
+        int y0 = static_cast<int>(std::round(height_ - c.yMax())),
+            y1 = static_cast<int>(std::round(height_ - c.yMin()));
+        clippedOut_ = x1 <= x0 || y1 <= y0;
+        if (clippedOut_) return;
+        SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderSetClipRect(renderer_, &r);
+    }
+
+    void BeginBatch() {
+        vertices_.clear();
+        indices_.clear();
+    }
+    void Vertex(Vector2 p, SDL_Color c, float u = 0, float v = 0) {
+        vertices_.push_back({{p.x, static_cast<float>(height_) - p.y}, c, {u, v}});
+    }
+    void Triangle(int a, int b, int c) {
+        indices_.push_back(a);
+        indices_.push_back(b);
+        indices_.push_back(c);
+    }
+    void Flush(SDL_Texture* texture = nullptr) {
+        if (indices_.empty()) return;
+        if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                               indices_.data(), static_cast<int>(indices_.size())) != 0)
+            RenderInternal::WarnOnce("geometry",
+                                     std::string("Renderer: drawing triangles failed: ") + SDL_GetError());
+    }
+
+    void FillQuad(const Quad& q, Color color) {
+        if (clippedOut_) return;
+        SDL_Color c = ToSdl(color);
+        BeginBatch();
+        for (const Vector2& p : q.corners) Vertex(p, c);
+        Triangle(0, 1, 2);
+        Triangle(0, 2, 3);
+        Flush();
+    }
+
+    void FillFan(const std::vector<Vector2>& pts, Color color) {
+        if (clippedOut_ || pts.size() < 3) return;
+        SDL_Color c = ToSdl(color);
+        BeginBatch();
+        for (const Vector2& p : pts) Vertex(p, c);
+        for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) Triangle(0, i, i + 1);
+        Flush();
+    }
+
+    // The band between outer_ and inner_, which have the same number of points.
+    void FillRing(Color color) {
+        if (clippedOut_) return;
+        SDL_Color c = ToSdl(color);
+        BeginBatch();
+        int n = static_cast<int>(outer_.size());
+        for (int i = 0; i < n; ++i) {
+            Vertex(outer_[i], c);
+            Vertex(inner_[i], c);
+        }
+        for (int i = 0; i < n; ++i) {
+            int j = (i + 1) % n;
+            Triangle(2 * i, 2 * j, 2 * i + 1);
+            Triangle(2 * j, 2 * j + 1, 2 * i + 1);
+        }
+        Flush();
+    }
+
+    void Segment(Vector2 a, Vector2 b, float thickness, Color color) {
+        Vector2 d = (b - a).Normalized();
+        Vector2 n = Vector2{-d.y, d.x} * (thickness / 2);
+        Vector2 e = d * (thickness / 2);  // square caps close the polygon's corners
+        FillQuad({{a - n - e, a + n - e, b + n + e, b - n + e}}, color);
+    }
+
+    static void EllipsePoints(Vector2 center, Vector2 radii, int n, std::vector<Vector2>& out) {
+        out.clear();
+        for (int i = 0; i < n; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+            out.push_back({center.x + radii.x * std::cos(a), center.y + radii.y * std::sin(a)});
+        }
+    }
+
+    // `perCorner` is given so that an outline's outer and inner edges pair point by point.
+    static void RoundedOutline(Rect r, float radius, int perCorner, std::vector<Vector2>& out) {
+        out.clear();
+        const Vector2 centres[4] = {{r.xMax() - radius, r.yMax() - radius},
+                                    {r.xMin() + radius, r.yMax() - radius},
+                                    {r.xMin() + radius, r.yMin() + radius},
+                                    {r.xMax() - radius, r.yMin() + radius}};
+        for (int corner = 0; corner < 4; ++corner)
+            for (int i = 0; i <= perCorner; ++i) {
+                float a =
+                    (static_cast<float>(corner) + static_cast<float>(i) / static_cast<float>(perCorner)) *
+                    kPi / 2;
+                out.push_back(
+                    {centres[corner].x + radius * std::cos(a), centres[corner].y + radius * std::sin(a)});
+            }
+    }
+
+    // Ear clipping: fills any simple polygon, convex or not.
+    void FillEarClipped(std::span<const Vector2> pts, Color color) {
+        if (clippedOut_) return;
+        SDL_Color c = ToSdl(color);
+        BeginBatch();
+        for (const Vector2& p : pts) Vertex(p, c);
+        float area = 0;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const Vector2 &a = pts[i], &b = pts[(i + 1) % pts.size()];
+            area += a.x * b.y - b.x * a.y;
+        }
+        const float winding = area >= 0 ? 1.f : -1.f;
+        remaining_.clear();
+        for (int i = 0; i < static_cast<int>(pts.size()); ++i) remaining_.push_back(i);
+        auto cross = [&](int a, int b, int p) {
+            Vector2 ab = pts[b] - pts[a], ap = pts[p] - pts[a];
+            return (ab.x * ap.y - ab.y * ap.x) * winding;
+        };
+        std::size_t guard = remaining_.size() * remaining_.size();
+        std::size_t i = 0;
+        while (remaining_.size() > 3 && guard-- > 0) {
+            std::size_t n = remaining_.size();
+            int a = remaining_[(i + n - 1) % n], b = remaining_[i % n], d = remaining_[(i + 1) % n];
+            bool ear = cross(a, b, d) > 0;
+            for (std::size_t k = 0; ear && k < n; ++k) {
+                int p = remaining_[k];
+                if (p == a || p == b || p == d) continue;
+                ear = !(cross(a, b, p) >= 0 && cross(b, d, p) >= 0 && cross(d, a, p) >= 0);
+            }
+            if (ear) {
+                Triangle(a, b, d);
+                remaining_.erase(remaining_.begin() + static_cast<std::ptrdiff_t>(i % n));
+            } else {
+                ++i;
+            }
+        }
+        if (remaining_.size() == 3) Triangle(remaining_[0], remaining_[1], remaining_[2]);
+        Flush();
+    }
+
+    SDL_Renderer* renderer_;
+    int width_, height_;
+    std::uint64_t generation_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Vector2> outer_, inner_;
+    std::vector<int> remaining_;
+    std::vector<Rect> clips_;
+    bool clippedOut_ = false;
+};
+
+struct PassEntry {
+    std::uint64_t token;
+    int order;
+    DrawPass pass;
+};
+
+struct RendererState {
+    RendererDef def;
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;  // off-screen target (headless)
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SdlTarget> target;
+    std::uint64_t generation = 0;
+    std::uint64_t phaseToken = 0;
+    std::uint64_t worldPass = 0;
+    std::int64_t frames = 0;
+    std::vector<PassEntry> passes;
+    std::vector<PassEntry> added;  // passes added while a frame draws join after it
+    bool drawing = false;
+    std::uint64_t nextPassToken = 1;
+    bool passesChanged = false;
+    bool resetHooked = false;
+};
+
+RendererState& State() {
+    static RendererState state;
+    return state;
+}
+
+void EnsureResetHook() {
+    auto& s = State();
+    if (s.resetHooked) return;
+    s.resetHooked = true;
+    Runtime::AddResetHandler([] {
+        Renderer::Shutdown();
+        State().passes.clear();
+        State().added.clear();
+    });
+}
+
+void InsertPass(PassEntry entry) {
+    auto& passes = State().passes;
+    auto at = std::upper_bound(passes.begin(), passes.end(), entry.order,
+                               [](int o, const PassEntry& p) { return o < p.order; });
+    passes.insert(at, std::move(entry));
+}
+
+void DrawFrame(bool present) {
+    auto& s = State();
+    if (!s.renderer) return;
+    SDL_RenderSetClipRect(s.renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+    s.drawing = true;
+    for (std::size_t i = 0; i < s.passes.size(); ++i) {
+        if (!s.passes[i].pass) continue;
+        s.passes[i].pass(*s.target);
+        if (s.target->ResetClips())
+            RenderInternal::WarnOnce("clip-leftover",
+                                     "A draw pass left clip rectangles pushed; they were cleared");
+    }
+    s.drawing = false;
+    if (s.passesChanged) {
+        std::erase_if(s.passes, [](const PassEntry& p) { return !p.pass; });
+        s.passesChanged = false;
+    }
+    for (auto& p : s.added) InsertPass(std::move(p));
+    s.added.clear();
+    if (present && s.window) SDL_RenderPresent(s.renderer);
+}
+
+// Reads the target's pixels (y down) into a new ARGB surface, for a window backend.
+SDL_Surface* ReadBack(const SDL_Rect* area) {
+    auto& s = State();
+    int w = area ? area->w : s.def.width, h = area ? area->h : s.def.height;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    if (SDL_RenderReadPixels(s.renderer, area, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) != 0) {
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    return out;
+}
+
+Color SurfacePixel(SDL_Surface* surface, int x, int yDown) {
+    Uint32 value = 0;
+    SDL_LockSurface(surface);
+    value = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                             yDown * surface->pitch + x * 4);
+    SDL_UnlockSurface(surface);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
+    return Color::FromBytes(r, g, b, a);
+}
+
+}  // namespace
+
+namespace RenderInternal {
+void WarnOnce(std::string_view key, std::string_view message) {
+    static std::set<std::string, std::less<>> seen;
+    if (seen.contains(key)) return;
+    seen.emplace(key);
+    Log::Warning(message);
+}
+}  // namespace RenderInternal
+
+bool Renderer::Init(const RendererDef& def) {
+    Shutdown();
+    EnsureResetHook();
+    auto& s = State();
+    s.def = def;
+    s.def.width = std::max(1, def.width);
+    s.def.height = std::max(1, def.height);
+    if (!RenderInternal::EnsureSdl()) return false;
+    if (def.headless) {
+        s.surface =
+            SDL_CreateRGBSurfaceWithFormat(0, s.def.width, s.def.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        s.renderer = s.surface ? SDL_CreateSoftwareRenderer(s.surface) : nullptr;
+    } else if (RenderInternal::EnsureVideo()) {
+        s.window = SDL_CreateWindow(s.def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    s.def.width, s.def.height, SDL_WINDOW_SHOWN);
+        Uint32 flags = def.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, flags | SDL_RENDERER_ACCELERATED);
+        if (s.window && !s.renderer) {
+            RenderInternal::WarnOnce("no-accelerated",
+                                     "Renderer: no accelerated renderer; using the software one");
+            s.renderer = SDL_CreateRenderer(s.window, -1, flags);
+        }
+    }
+    if (!s.renderer) {
+        Log::Error(std::string("Renderer: could not create the ") + (def.headless ? "off-screen" : "window") +
+                   " backend: " + SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    ++s.generation;
+    s.frames = 0;
+    s.target = std::make_unique<SdlTarget>(s.renderer, s.def.width, s.def.height, s.generation);
+    s.worldPass = AddDrawPass(RenderInternal::DrawWorld, 0);
+    s.phaseToken = Runtime::AddPhaseHandler(FramePhase::Render, [] { Renderer::RenderFrame(); });
+    return true;
+}
+
+void Renderer::Shutdown() {
+    auto& s = State();
+    if (s.phaseToken) Runtime::RemovePhaseHandler(s.phaseToken);
+    s.phaseToken = 0;
+    RenderInternal::DropUploads();
+    s.target.reset();
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.window) SDL_DestroyWindow(s.window);
+    if (s.surface) SDL_FreeSurface(s.surface);
+    s.renderer = nullptr;
+    s.window = nullptr;
+    s.surface = nullptr;
+    if (s.worldPass) RemoveDrawPass(s.worldPass);
+    s.worldPass = 0;
+}
+
+bool Renderer::IsReady() {
+    return State().renderer != nullptr;
+}
+bool Renderer::headless() {
+    return State().def.headless;
+}
+int Renderer::width() {
+    return State().def.width;
+}
+int Renderer::height() {
+    return State().def.height;
+}
+std::uint64_t Renderer::generation() {
+    return State().generation;
+}
+std::int64_t Renderer::framesDrawn() {
+    return State().frames;
+}
+
+void Renderer::RenderFrame() {
+    if (!IsReady()) return;
+    DrawFrame(true);
+    ++State().frames;
+}
+
+bool Renderer::Screenshot(const std::string& path) {
+    auto& s = State();
+    if (!s.renderer) {
+        Log::Error("Renderer::Screenshot: no renderer is running; nothing written to " + path);
+        return false;
+    }
+    SDL_Surface* image = s.surface;
+    if (!image) {
+        DrawFrame(false);
+        image = ReadBack(nullptr);
+    }
+    bool ok = image && IMG_SavePNG(image, path.c_str()) == 0;
+    if (!ok) Log::Error("Renderer::Screenshot: could not write " + path + ": " + SDL_GetError());
+    if (image && image != s.surface) SDL_FreeSurface(image);
+    return ok;
+}
+
+Color Renderer::ReadPixel(int x, int y) {
+    auto& s = State();
+    if (!s.renderer || x < 0 || y < 0 || x >= s.def.width || y >= s.def.height) return Color::Clear();
+    int yDown = s.def.height - 1 - y;
+    if (s.surface) return SurfacePixel(s.surface, x, yDown);
+    DrawFrame(false);
+    SDL_Rect one{x, yDown, 1, 1};
+    SDL_Surface* px = ReadBack(&one);
+    if (!px) return Color::Clear();
+    Color c = SurfacePixel(px, 0, 0);
+    SDL_FreeSurface(px);
+    return c;
+}
+
+std::uint64_t AddDrawPass(DrawPass pass, int order) {
+    EnsureResetHook();
+    auto& s = State();
+    std::uint64_t token = s.nextPassToken++;
+    PassEntry entry{token, order, std::move(pass)};
+    if (s.drawing)
+        s.added.push_back(std::move(entry));
+    else
+        InsertPass(std::move(entry));
+    return token;
+}
+
+void RemoveDrawPass(std::uint64_t token) {
+    auto& s = State();
+    std::erase_if(s.added, [token](const PassEntry& p) { return p.token == token; });
+    for (auto& p : s.passes)
+        if (p.token == token) p.pass = nullptr;
+    if (s.drawing)
+        s.passesChanged = true;
+    else
+        std::erase_if(s.passes, [](const PassEntry& p) { return !p.pass; });
+}
+
+}  // namespace Engine

@@ -1,0 +1,54 @@
+// The renderer service: one backend at a time, either a window (SDL renderer with vsync)
+// or an off-screen software surface that needs no display. Once started it draws every
+// frame in the engine's Render phase: it clears the target to black, runs the draw
+// passes of draw.h in order (the world's cameras and sprites are pass 0), and presents.
+//
+// Pixel coordinates here are those of draw.h: origin bottom-left, y up.
+// Runtime::Reset shuts the backend down; start it again with Init.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace Engine {
+
+struct RendererDef {
+    bool headless = true;  // off-screen software surface; false opens a window
+    int width = 1280;      // pixels, at least 1
+    int height = 720;
+    std::string title = "Professions";
+    bool vsync = true;  // window only
+};
+
+class Renderer {
+public:
+    // Starts a backend (replacing a running one) and hooks the frame's Render phase.
+    // Returns false, with an error logged, when the backend cannot be made; nothing is
+    // drawn then and the game still runs.
+    static bool Init(const RendererDef& def);
+    // Destroys the backend and every backend copy of textures; the images stay in memory.
+    static void Shutdown();
+    static bool IsReady();
+    static bool headless();
+    // Target size in pixels; the size given to Init (1280x720 before any Init).
+    static int width();
+    static int height();
+    // Counts backends made in this process; backend copies belong to one generation.
+    static std::uint64_t generation();
+
+    // Draws one frame now. The Render phase calls it; call it yourself only outside the
+    // engine's frame loop.
+    static void RenderFrame();
+    // Writes the last drawn frame as a PNG (a window redraws the frame to read it back).
+    // False, with an error logged, when there is no backend or the file cannot be written.
+    static bool Screenshot(const std::string& path);
+    // The colour of one pixel of the last frame (origin bottom-left); clear when outside
+    // the target or without a backend.
+    static Color ReadPixel(int x, int y);
+    // Frames drawn since Init.
+    static std::int64_t framesDrawn();
+};
+
+}  // namespace Engine

@@ -1,0 +1,301 @@
+// Sprite renderers, sorting groups, world masks, the sorting layer list and the world
+// pass that draws them through every enabled camera. The pass reuses its buffers, so a
+// frame allocates nothing once they have grown.
+#include "engine/render/sprite_renderer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/fields.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/texture_impl.h"
+
+namespace Engine {
+namespace {
+
+struct LayerList {
+    std::vector<std::string> names;
+    bool loaded = false;
+    std::uint64_t version = 1;
+};
+
+LayerList& Layers() {
+    static LayerList layers;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        Runtime::AddResetHandler([] {
+            layers.names.clear();
+            layers.loaded = false;
+            ++layers.version;
+        });
+    }
+    if (!layers.loaded) {
+        layers.loaded = true;
+        std::string file = SceneManager::AssetsRoot() + "/Resources/SortingLayers.json";
+        std::ifstream in(file);
+        if (in) {
+            auto j = nlohmann::json::parse(in, nullptr, false);
+            if (j.is_object() && j["layers"].is_array())
+                for (const auto& n : j["layers"])
+                    if (n.is_string()) layers.names.push_back(n.get<std::string>());
+            if (layers.names.empty())
+                Log::Error("SortingLayers: " + file + " has no \"layers\" list of names");
+        }
+        if (std::find(layers.names.begin(), layers.names.end(), "Default") == layers.names.end())
+            layers.names.insert(layers.names.begin(), "Default");
+    }
+    return layers;
+}
+
+int ResolveLayer(const std::string& name, int& index, std::uint64_t& version) {
+    auto& layers = Layers();
+    if (version == layers.version) return index;
+    version = layers.version;
+    index = SortingLayers::IndexOf(name);
+    return index;
+}
+
+struct RendererList {
+    std::vector<SpriteRenderer*> enabled;
+    std::uint64_t nextCreation = 1;
+};
+
+RendererList& Renderers() {
+    static RendererList list;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        Runtime::AddResetHandler([] { list.enabled.clear(); });
+    }
+    return list;
+}
+
+// One sprite in draw order: its outermost group's place first, then its own.
+struct DrawItem {
+    int groupLayer, groupOrder;
+    std::uint64_t groupCreation;
+    int layer, order;
+    std::uint64_t creation;
+    SpriteRenderer* renderer;
+};
+
+bool operator<(const DrawItem& a, const DrawItem& b) {
+    if (a.groupLayer != b.groupLayer) return a.groupLayer < b.groupLayer;
+    if (a.groupOrder != b.groupOrder) return a.groupOrder < b.groupOrder;
+    if (a.groupCreation != b.groupCreation) return a.groupCreation < b.groupCreation;
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    return a.creation < b.creation;
+}
+
+std::vector<DrawItem>& Items() {
+    static std::vector<DrawItem> items;
+    return items;
+}
+
+SortingGroup* OutermostGroup(Transform* t) {
+    SortingGroup* found = nullptr;
+    for (; t; t = t->parent())
+        if (auto* g = t->GetComponent<SortingGroup>(); g && g->isActiveAndEnabled()) found = g;
+    return found;
+}
+
+// The screen rectangle every enabled mask above `t` leaves visible; false when none.
+bool MaskClip(Transform* t, const Camera& camera, Rect& clip) {
+    bool any = false;
+    for (; t; t = t->parent()) {
+        auto* m = t->GetComponent<WorldRectMask>();
+        if (!m || !m->isActiveAndEnabled()) continue;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (int i = 0; i < 4; ++i) {
+            Vector2 local{m->offset.x + m->size.x * ((i & 1) ? 0.5f : -0.5f),
+                          m->offset.y + m->size.y * ((i & 2) ? 0.5f : -0.5f)};
+            Vector3 s = camera.WorldToScreenPoint(t->TransformPoint(local));
+            x0 = std::min(x0, s.x);
+            y0 = std::min(y0, s.y);
+            x1 = std::max(x1, s.x);
+            y1 = std::max(y1, s.y);
+        }
+        Rect r = Rect::MinMax(x0, y0, x1, y1);
+        if (any) {
+            float a0 = std::max(r.xMin(), clip.xMin()), b0 = std::max(r.yMin(), clip.yMin());
+            float a1 = std::min(r.xMax(), clip.xMax()), b1 = std::min(r.yMax(), clip.yMax());
+            r = Rect::MinMax(a0, b0, std::max(a0, a1), std::max(b0, b1));
+        }
+        clip = r;
+        any = true;
+    }
+    return any;
+}
+
+void DrawSprite(RenderTarget& target, const Camera& camera, const SpriteRenderer& sr) {
+    const Sprite& sprite = sr.sprite();
+    Vector2 size = sprite.worldSize();
+    Vector2 pivot = sprite.pivot();
+    Matrix4x4 m = sr.transform()->localToWorldMatrix();
+    const float xs[4] = {-pivot.x, -pivot.x, 1 - pivot.x, 1 - pivot.x};
+    const float ys[4] = {-pivot.y, 1 - pivot.y, 1 - pivot.y, -pivot.y};
+    Quad q;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+        Vector3 local{xs[i] * size.x * (sr.flipX ? -1.f : 1.f), ys[i] * size.y * (sr.flipY ? -1.f : 1.f), 0};
+        Vector3 s = camera.WorldToScreenPoint(m.MultiplyPoint(local));
+        q.corners[i] = {s.x, s.y};
+        x0 = std::min(x0, s.x);
+        y0 = std::min(y0, s.y);
+        x1 = std::max(x1, s.x);
+        y1 = std::max(y1, s.y);
+    }
+    if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(target.width()) ||
+        y0 > static_cast<float>(target.height()))
+        return;
+    Rect clip;
+    bool masked = MaskClip(sr.transform(), camera, clip);
+    if (masked) target.PushClipRect(clip);
+    target.DrawTexture(sprite.texture(), sprite.rect(), q, sr.color);
+    if (masked) target.PopClipRect();
+}
+
+}  // namespace
+
+const std::vector<std::string>& SortingLayers::Names() {
+    return Layers().names;
+}
+
+int SortingLayers::IndexOf(std::string_view name) {
+    const auto& names = Layers().names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    RenderInternal::WarnOnce(
+        "layer:" + std::string(name),
+        "Sorting layer '" + std::string(name) + "' is not in SortingLayers.json; using Default");
+    auto it = std::find(names.begin(), names.end(), "Default");
+    return static_cast<int>(it - names.begin());
+}
+
+void SortingLayers::Set(std::vector<std::string> names) {
+    auto& layers = Layers();
+    layers.names = std::move(names);
+    if (std::find(layers.names.begin(), layers.names.end(), "Default") == layers.names.end())
+        layers.names.insert(layers.names.begin(), "Default");
+    ++layers.version;
+}
+
+std::uint64_t SortingLayers::version() {
+    return Layers().version;
+}
+
+SpriteRenderer::SpriteRenderer() : creation_(Renderers().nextCreation++) {}
+
+SpriteRenderer::~SpriteRenderer() {
+    std::erase(Renderers().enabled, this);
+}
+
+void SpriteRenderer::VisitFields(FieldVisitor& v) {
+    std::string path = spritePath_;
+    v.Field("sprite", path);
+    if (path != spritePath_) SetSprite(path);
+    v.Field("color", color);
+    v.Field("flipX", flipX);
+    v.Field("flipY", flipY);
+    std::string layer = layerName_;
+    v.Field("sortingLayer", layer);
+    if (layer != layerName_) SetSortingLayerName(layer);
+    v.Field("sortingOrder", sortingOrder);
+}
+
+void SpriteRenderer::OnEnable() {
+    auto& list = Renderers().enabled;
+    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+}
+
+void SpriteRenderer::OnDisable() {
+    std::erase(Renderers().enabled, this);
+}
+
+void SpriteRenderer::SetSprite(Sprite sprite) {
+    sprite_ = std::move(sprite);
+    spritePath_ = sprite_.path();
+}
+
+void SpriteRenderer::SetSortingLayerName(std::string_view name) {
+    layerName_ = name;
+    layerVersion_ = 0;
+}
+
+int SpriteRenderer::sortingLayerIndex() const {
+    return ResolveLayer(layerName_, layerIndex_, layerVersion_);
+}
+
+const std::vector<SpriteRenderer*>& SpriteRenderer::enabledRenderers() {
+    return Renderers().enabled;
+}
+
+SortingGroup::SortingGroup() : creation_(Renderers().nextCreation++) {}
+
+void SortingGroup::VisitFields(FieldVisitor& v) {
+    std::string layer = layerName_;
+    v.Field("sortingLayer", layer);
+    if (layer != layerName_) SetSortingLayerName(layer);
+    v.Field("sortingOrder", sortingOrder);
+}
+
+void SortingGroup::SetSortingLayerName(std::string_view name) {
+    layerName_ = name;
+    layerVersion_ = 0;
+}
+
+int SortingGroup::sortingLayerIndex() const {
+    return ResolveLayer(layerName_, layerIndex_, layerVersion_);
+}
+
+void WorldRectMask::VisitFields(FieldVisitor& v) {
+    v.Field("size", size);
+    v.Field("offset", offset);
+}
+
+namespace RenderInternal {
+
+void DrawWorld(RenderTarget& target) {
+    auto& cameras = const_cast<std::vector<Camera*>&>(Camera::allCameras());
+    std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+        return a->depth != b->depth ? a->depth < b->depth : a->creationOrder() < b->creationOrder();
+    });
+    auto& items = Items();
+    items.clear();
+    for (SpriteRenderer* sr : Renderers().enabled) {
+        if (!sr->isActiveAndEnabled() || !sr->sprite() || sr->color.a <= 0) continue;
+        DrawItem item{0, 0, 0, sr->sortingLayerIndex(), sr->sortingOrder, sr->creationOrder(), sr};
+        if (SortingGroup* g = OutermostGroup(sr->transform())) {
+            item.groupLayer = g->sortingLayerIndex();
+            item.groupOrder = g->sortingOrder;
+            item.groupCreation = g->creationOrder();
+        } else {
+            item.groupLayer = item.layer;
+            item.groupOrder = item.order;
+            item.groupCreation = item.creation;
+        }
+        items.push_back(item);
+    }
+    std::sort(items.begin(), items.end());
+    bool drew = false;
+    for (Camera* camera : cameras) {
+        if (!camera->isActiveAndEnabled()) continue;
+        drew = true;
+        if (camera->clearBackground)
+            target.DrawRect({0, 0, static_cast<float>(target.width()), static_cast<float>(target.height())},
+                            camera->backgroundColor);
+        for (const DrawItem& item : items) DrawSprite(target, *camera, *item.renderer);
+    }
+    if (!drew && !items.empty())
+        WarnOnce("no-camera",
+                 "Renderer: sprites are enabled but no camera is; nothing of the world is drawn");
+}
+
+}  // namespace RenderInternal
+}  // namespace Engine

@@ -1,0 +1,97 @@
+// Components that put sprites into the world, and how they are ordered and clipped.
+//
+// Draw order (back to front): sorting layer index (SortingLayers), then order in layer,
+// then creation order. A SortingGroup makes its subtree one unit in that order, at the
+// group's layer and order; inside it the same rules apply (nested groups join the outermost).
+// A WorldRectMask clips the sprites under it (its own object and descendants) to its
+// rectangle, as an axis-aligned rectangle on the screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/render/sprite.h"
+
+namespace Engine {
+
+// The project's sorting layers, back to front, from <assets>/Resources/SortingLayers.json
+// ({"layers": ["Default", ...]}); just "Default" when the file is missing.
+class SortingLayers {
+public:
+    static const std::vector<std::string>& Names();
+    // Index of a layer; an unknown name logs a warning once and counts as "Default" (0).
+    static int IndexOf(std::string_view name);
+    // Replaces the list (tests, or a project set up in code).
+    static void Set(std::vector<std::string> names);
+    // Changes whenever the list changes, so callers can keep resolved indices.
+    static std::uint64_t version();
+};
+
+class SpriteRenderer : public Component {
+public:
+    SpriteRenderer();
+    ~SpriteRenderer() override;
+    std::string_view TypeName() const override { return "SpriteRenderer"; }
+    void VisitFields(FieldVisitor& visitor) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    const Sprite& sprite() const { return sprite_; }
+    void SetSprite(Sprite sprite);
+    // Loads a sprite by asset path (Sprite::Load).
+    void SetSprite(std::string_view path) { SetSprite(Sprite::Load(path)); }
+
+    // Multiplies the picture; alpha makes it see-through.
+    Color color = Color::White();
+    // Mirror about the pivot.
+    bool flipX = false;
+    bool flipY = false;
+    int sortingOrder = 0;
+    const std::string& sortingLayerName() const { return layerName_; }
+    void SetSortingLayerName(std::string_view name);
+    int sortingLayerIndex() const;
+
+    std::uint64_t creationOrder() const { return creation_; }
+    static const std::vector<SpriteRenderer*>& enabledRenderers();
+
+private:
+    Sprite sprite_;
+    std::string spritePath_;
+    std::string layerName_ = "Default";
+    mutable int layerIndex_ = 0;
+    mutable std::uint64_t layerVersion_ = 0;
+    std::uint64_t creation_;
+};
+
+class SortingGroup : public Component {
+public:
+    SortingGroup();
+    std::string_view TypeName() const override { return "SortingGroup"; }
+    void VisitFields(FieldVisitor& visitor) override;
+
+    int sortingOrder = 0;
+    const std::string& sortingLayerName() const { return layerName_; }
+    void SetSortingLayerName(std::string_view name);
+    int sortingLayerIndex() const;
+    // Shares one counter with SpriteRenderer, so groups and loose sprites order stably.
+    std::uint64_t creationOrder() const { return creation_; }
+
+private:
+    std::string layerName_ = "Default";
+    mutable int layerIndex_ = 0;
+    mutable std::uint64_t layerVersion_ = 0;
+    std::uint64_t creation_;
+};
+
+class WorldRectMask : public Component {
+public:
+    std::string_view TypeName() const override { return "WorldRectMask"; }
+    void VisitFields(FieldVisitor& visitor) override;
+
+    // The rectangle in the object's local units, centred on the object plus offset.
+    Vector2 size{1, 1};
+    Vector2 offset;
+};
+
+}  // namespace Engine
