@@ -13,6 +13,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
 
 namespace Professions {
 namespace {
@@ -46,6 +47,9 @@ std::string UsageText() {
            "  --data-dir D          keep preferences in D and the cache in D/cache\n"
            "  --seed N              seed of the random source\n"
            "  --assets DIR          the shipped resources folder\n"
+           "  --screenshot FILE     write a PNG of the screen (after the last frame, or frame N)\n"
+           "  --screenshot-frame N  the frame after which the screenshot is taken\n"
+           "  --size WxH            screen size in pixels (default 1280x720)\n"
            "  --help                this text\n";
 }
 
@@ -98,6 +102,25 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--screenshot-frame") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.screenshotFrame) || o.screenshotFrame < 1) {
+                error = "--screenshot-frame needs a whole number >= 1, got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            long w = 0, h = 0;
+            auto x = v.find('x');
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
+                error = "--size needs WxH in pixels (16 to 8192), got '" + v + "'";
+                return std::nullopt;
+            }
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;
@@ -149,18 +172,34 @@ int Run(const Options& options) {
     if (!SceneManager::LoadBuildList(assets + "/build.json")) return 1;
     if (options.headless) Runtime::SetClock(std::make_unique<TestClock>(options.fixedDt));
 
+    Platform::SetScreenSize(options.width, options.height);
+    RendererDef def;
+    def.headless = options.headless;
+    def.width = options.width;
+    def.height = options.height;
+    if (!Renderer::Init(def) && !options.headless) {
+        Log::Warning("No window could be opened; running without drawing");
+    }
+
     std::string first = options.scene.empty() ? SceneManager::BuildList().front().name : options.scene;
     if (!SceneManager::LoadScene(first).IsValid()) return 1;
 
+    bool shotOk = true;
+    auto takeScreenshot = [&] {
+        if (!Renderer::Screenshot(options.screenshot)) shotOk = false;
+    };
     long frame = 0;
     while (!Runtime::quitRequested() && (options.frames < 0 || frame < options.frames)) {
         Runtime::RunFrame();
         ++frame;
+        if (!options.screenshot.empty() && frame == options.screenshotFrame) takeScreenshot();
     }
+    if (!options.screenshot.empty() && (options.screenshotFrame < 0 || options.screenshotFrame > frame))
+        takeScreenshot();
     Runtime::SendApplicationQuit();
     bool saved = PlayerPrefs::Save();
     Runtime::Reset();
-    return saved ? 0 : 1;
+    return saved && shotOk ? 0 : 1;
 }
 
 }  // namespace Professions

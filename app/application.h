@@ -18,6 +18,9 @@ struct Options {
     std::string dataDir;
     std::optional<unsigned> seed;
     std::string assetsDir;
+    std::string screenshot;     // write this PNG after screenshotFrame frames
+    long screenshotFrame = -1;  // -1: after the last frame
+    int width = 1280, height = 720;
     bool help = false;
 };
 
