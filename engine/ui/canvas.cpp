@@ -1,0 +1,225 @@
+// Canvas layout, scaling, canvas groups and the walk that lists what a canvas draws.
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/fields.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_draw.h"
+
+namespace Engine {
+namespace {
+
+WorldProjection MainCameraProjection() {
+    WorldProjection p;
+    p.worldToScreen = [](Vector3 world) -> std::optional<Vector2> {
+        if (Camera* c = Camera::main()) return Vector2(c->WorldToScreenPoint(world));
+        return std::nullopt;
+    };
+    p.screenToWorld = [](Vector2 screen) -> std::optional<Vector3> {
+        Camera* c = Camera::main();
+        if (!c) return std::nullopt;
+        // The distance from the camera to the z = 0 plane it looks at.
+        Vector3 w = c->ScreenToWorldPoint({screen.x, screen.y, -c->transform()->position().z});
+        return Vector3{w.x, w.y, 0};
+    };
+    p.camera = []() -> Component* { return Camera::main(); };
+    return p;
+}
+
+struct ProjectionState {
+    WorldProjection projection = MainCameraProjection();
+    bool resetHookAdded = false;
+};
+
+ProjectionState& Projection() {
+    static ProjectionState state;
+    return state;
+}
+
+bool IsScreenSpace(const Canvas& canvas) {
+    return canvas.renderMode != RenderMode::WorldSpace;
+}
+
+void Collect(GameObject& object, Canvas& canvas, GroupState state, std::vector<CanvasItem>& out) {
+    if (!object.activeInHierarchy() || object.IsDestroying()) return;
+    for (CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
+        if (!g->enabled()) continue;
+        if (g->ignoreParentGroups) state = {};
+        state.alpha *= Mathf::Clamp01(g->alpha);
+        state.interactable = state.interactable && g->interactable;
+        state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
+    }
+    for (Graphic* graphic : object.GetComponents<Graphic>())
+        if (graphic->enabled()) out.push_back({graphic, &canvas, state.alpha, state.blocksRaycasts});
+    Transform* t = object.transform();
+    for (int i = 0; i < t->childCount(); ++i) Collect(*t->GetChild(i)->gameObject(), canvas, state, out);
+}
+
+}  // namespace
+
+void Canvas::VisitFields(FieldVisitor& v) {
+    int mode = static_cast<int>(renderMode);
+    v.Field("renderMode", mode);
+    renderMode = static_cast<RenderMode>(std::clamp(mode, 0, 2));
+    v.Field("sortingOrder", sortingOrder);
+}
+
+void Canvas::OnEnable() {
+    UiDraw::EnsureRegistered();
+}
+
+void Canvas::Awake() {
+    if (!isRootCanvas() || !IsScreenSpace(*this)) return;
+    ApplyLayout();
+}
+
+float Canvas::scaleFactor() const {
+    if (!isRootCanvas() || !IsScreenSpace(*this)) return 1;
+    auto* scaler = GetComponent<CanvasScaler>();
+    if (!scaler || !scaler->enabled()) return 1;
+    return scaler->ScaleFactorFor(
+        {static_cast<float>(Platform::ScreenWidth()), static_cast<float>(Platform::ScreenHeight())});
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (auto* c = t->GetComponent<Canvas>(); c && c->enabled()) return false;
+    return true;
+}
+
+void Canvas::ApplyLayout() {
+    if (!isRootCanvas() || !IsScreenSpace(*this)) return;
+    RectTransform* rt = gameObject()->rectTransform();
+    if (!rt) {
+        if (!warnedNoRect_)
+            Log::Error("Canvas '" + gameObject()->name() +
+                       "' has no RectTransform; make it with Canvas::CreateRoot");
+        warnedNoRect_ = true;
+        return;
+    }
+    const float s = scaleFactor();
+    const Vector2 screen{static_cast<float>(Platform::ScreenWidth()),
+                         static_cast<float>(Platform::ScreenHeight())};
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+    // The parent rectangle of a root is empty at the origin, so the anchored position is
+    // the screen centre and the size is the whole screen in canvas units.
+    rt->anchoredPosition = screen / 2;
+    rt->sizeDelta = screen / s;
+    rt->SetLocalScale({s, s, 1});
+    rt->SetLocalEulerAngles({0, 0, 0});
+}
+
+Canvas* Canvas::CreateRoot(std::string_view name) {
+    // Built under an inactive holder, the plain transform is swapped before the frame loop
+    // ever sees it.
+    GameObject* holder = GameObject::Create("CanvasHolder");
+    holder->SetActive(false);
+    GameObject* object = GameObject::Create(name, holder->transform());
+    object->EnsureRectTransform();
+    object->transform()->SetParent(nullptr, false);
+    Object::DestroyImmediate(holder);
+    return object->AddComponent<Canvas>();
+}
+
+std::vector<Canvas*> Canvas::SortedRootCanvases() {
+    std::vector<Canvas*> out;
+    for (Canvas* c : GameObject::FindObjectsOfType<Canvas>())
+        if (c->isActiveAndEnabled() && !c->IsDestroying() && c->isRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+void CanvasScaler::VisitFields(FieldVisitor& v) {
+    int mode = static_cast<int>(uiScaleMode), match = static_cast<int>(screenMatchMode);
+    v.Field("uiScaleMode", mode);
+    v.Field("scaleFactor", constantScaleFactor);
+    v.Field("referenceResolution", referenceResolution);
+    v.Field("screenMatchMode", match);
+    v.Field("matchWidthOrHeight", matchWidthOrHeight);
+    uiScaleMode = static_cast<ScaleMode>(std::clamp(mode, 0, 1));
+    screenMatchMode = static_cast<ScreenMatchMode>(std::clamp(match, 0, 2));
+}
+
+float CanvasScaler::ScaleFactorFor(Vector2 screen) const {
+    if (uiScaleMode == ScaleMode::ConstantPixelSize)
+        return constantScaleFactor > 0 ? constantScaleFactor : 1.f;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    const float sx = screen.x / referenceResolution.x, sy = screen.y / referenceResolution.y;
+    switch (screenMatchMode) {
+        case ScreenMatchMode::Expand:
+            return std::min(sx, sy);
+        case ScreenMatchMode::Shrink:
+            return std::max(sx, sy);
+        case ScreenMatchMode::MatchWidthOrHeight:
+            // In log space, so that doubling one side and halving the other cancel out.
+            return std::exp2(Mathf::Lerp(std::log2(sx), std::log2(sy), matchWidthOrHeight));
+    }
+    return 1;
+}
+
+void CanvasGroup::VisitFields(FieldVisitor& v) {
+    v.Field("alpha", alpha);
+    v.Field("interactable", interactable);
+    v.Field("blocksRaycasts", blocksRaycasts);
+    v.Field("ignoreParentGroups", ignoreParentGroups);
+}
+
+GroupState ResolveGroups(const GameObject& object) {
+    GroupState state;
+    for (Transform* t = object.transform(); t; t = t->parent()) {
+        bool stop = false;
+        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+            if (!g->isActiveAndEnabled()) continue;
+            state.alpha *= Mathf::Clamp01(g->alpha);
+            state.interactable = state.interactable && g->interactable;
+            state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
+            stop = stop || g->ignoreParentGroups;
+        }
+        if (stop) break;
+    }
+    return state;
+}
+
+void SetWorldProjection(WorldProjection projection) {
+    auto& s = Projection();
+    if (!s.resetHookAdded) {
+        s.resetHookAdded = true;
+        Runtime::AddResetHandler([] { Projection().projection = MainCameraProjection(); });
+    }
+    const bool empty = !projection.worldToScreen && !projection.screenToWorld && !projection.camera;
+    s.projection = empty ? MainCameraProjection() : std::move(projection);
+}
+
+const WorldProjection& GetWorldProjection() {
+    return Projection().projection;
+}
+
+std::vector<CanvasItem> CollectCanvasItems(Canvas& canvas) {
+    std::vector<CanvasItem> out;
+    // Groups above the canvas count too, as they do for the canvas's own controls.
+    GroupState above;
+    if (Transform* p = canvas.transform()->parent()) above = ResolveGroups(*p->gameObject());
+    Collect(*canvas.gameObject(), canvas, above, out);
+    return out;
+}
+
+std::optional<Vector2> CanvasToScreen(const Canvas& canvas, Vector3 p) {
+    if (IsScreenSpace(canvas)) return Vector2{p.x, p.y};
+    const auto& proj = GetWorldProjection();
+    return proj.worldToScreen ? proj.worldToScreen(p) : std::nullopt;
+}
+
+std::optional<Vector3> ScreenToCanvas(const Canvas& canvas, Vector2 screen) {
+    if (IsScreenSpace(canvas)) return Vector3{screen.x, screen.y, 0};
+    const auto& proj = GetWorldProjection();
+    return proj.screenToWorld ? proj.screenToWorld(screen) : std::nullopt;
+}
+
+}  // namespace Engine

@@ -1,0 +1,220 @@
+// The pointer dispatcher: raycasts, press / drag bookkeeping and delivery to handlers.
+#include "engine/ui/event_system.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/core/fields.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+
+namespace Engine {
+namespace {
+
+struct DispatchState {
+    std::vector<Handle<EventSystem>> enabled;
+    EventSystem::WorldRaycaster worldRaycaster;
+    bool registered = false;
+    bool resetHookAdded = false;
+};
+
+DispatchState& State() {
+    static DispatchState state;
+    return state;
+}
+
+// Calls every handler of `object`; a handler that throws is logged and the others still run.
+template <class Handler, class F>
+bool Deliver(GameObject* object, const char* what, F&& fn) {
+    return detail::ForEachHandler<Handler>(object, [&](Handler& h) {
+        try {
+            fn(h);
+        } catch (const std::exception& e) {
+            Log::Exception(std::string("EventSystem: ") + what + " on '" + object->name() + "': " + e.what());
+        } catch (...) {
+            Log::Exception(std::string("EventSystem: ") + what + " on '" + object->name() +
+                           "': unknown exception");
+        }
+    });
+}
+
+Component* CameraOf(const Canvas& canvas) {
+    if (canvas.renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+    if (Component* c = canvas.worldCamera.Get()) return c;
+    const auto& proj = GetWorldProjection();
+    return canvas.renderMode == RenderMode::WorldSpace && proj.camera ? proj.camera() : nullptr;
+}
+
+void Dispatch() {
+    // Copied: a handler may make or enable objects that simulate more input.
+    const std::vector<PointerEvent> events = Input::PointerEvents();
+    for (const auto& e : events)
+        if (EventSystem* system = EventSystem::current()) system->Process(e);
+}
+
+}  // namespace
+
+void EventSystem::VisitFields(FieldVisitor& v) {
+    v.Field("dragThreshold", dragThreshold);
+}
+
+void EventSystem::OnEnable() {
+    EnsureRegistered();
+    auto& list = State().enabled;
+    std::erase(list, Handle<EventSystem>(this));
+    list.emplace_back(this);
+}
+
+void EventSystem::OnDisable() {
+    Cancel();
+    std::erase(State().enabled, Handle<EventSystem>(this));
+}
+
+EventSystem* EventSystem::current() {
+    auto& list = State().enabled;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (EventSystem* s = it->Get(); s && s->isActiveAndEnabled() && !s->IsDestroying()) return s;
+    return nullptr;
+}
+
+void EventSystem::SetWorldRaycaster(WorldRaycaster raycaster) {
+    EnsureRegistered();
+    State().worldRaycaster = std::move(raycaster);
+}
+
+void EventSystem::EnsureRegistered() {
+    auto& s = State();
+    if (!s.resetHookAdded) {
+        s.resetHookAdded = true;
+        Runtime::AddResetHandler([] {
+            auto& st = State();
+            st.enabled.clear();
+            st.worldRaycaster = nullptr;
+            st.registered = false;
+        });
+    }
+    if (s.registered) return;
+    s.registered = true;
+    // Input first: registering it later from inside this phase would shift this handler.
+    Input::EnsureRegistered();
+    Runtime::AddPhaseHandler(FramePhase::Input, Dispatch, 100);
+}
+
+RaycastHit EventSystem::RaycastUI(Vector2 screen) {
+    std::vector<Canvas*> canvases = Canvas::SortedRootCanvases();
+    for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+        Canvas& canvas = **c;
+        canvas.ApplyLayout();
+        std::optional<Vector3> point = ScreenToCanvas(canvas, screen);
+        if (!point) continue;
+        std::vector<CanvasItem> items = CollectCanvasItems(canvas);
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            if (!it->graphic->raycastTarget || !it->blocksRaycasts) continue;
+            if (it->graphic->ContainsCanvasPoint(*point))
+                return {it->graphic->gameObject(), it->graphic, &canvas, CameraOf(canvas)};
+        }
+    }
+    return {};
+}
+
+RaycastHit EventSystem::Raycast(Vector2 screen) {
+    if (RaycastHit ui = RaycastUI(screen)) return ui;
+    if (const auto& world = State().worldRaycaster) {
+        try {
+            return world(screen);
+        } catch (const std::exception& e) {
+            Log::Exception(std::string("EventSystem: world raycaster: ") + e.what());
+        }
+    }
+    return {};
+}
+
+void EventSystem::Process(const PointerEvent& e) {
+    if (!pressed_) {
+        if (e.phase == PointerPhase::Down) Press(e);
+        return;
+    }
+    // One press at a time: other pointers wait until the primary one is up.
+    if (e.pointerId != pressPointer_) return;
+    if (e.phase == PointerPhase::Move) Move(e);
+    if (e.phase == PointerPhase::Up) Release(e);
+}
+
+void EventSystem::Press(const PointerEvent& e) {
+    RaycastHit hit = Raycast(e.position);
+    press_ = {};
+    press_.position = press_.pressPosition = e.position;
+    press_.pointerId = e.pointerId;
+    press_.button = e.button;
+    press_.pressEventCamera = hit.camera;
+    press_.pointerCurrentRaycast = hit.object;
+    pressed_ = true;
+    pressPointer_ = e.pointerId;
+    eligibleForClick_ = true;
+
+    GameObject* target = FindHandler<IPointerDownHandler>(hit.object);
+    if (target) {
+        press_.pointerPress = target;
+        Deliver<IPointerDownHandler>(target, "OnPointerDown",
+                                     [&](IPointerDownHandler& h) { h.OnPointerDown(press_); });
+    } else {
+        target = FindHandler<IPointerClickHandler>(hit.object);
+    }
+    pressTarget_ = target;
+    press_.pointerPress = target;
+    dragTarget_ = FindHandler<IDragHandler>(hit.object);
+}
+
+void EventSystem::Move(const PointerEvent& e) {
+    press_.delta = e.position - press_.position;
+    press_.position = e.position;
+    GameObject* drag = dragTarget_.Get();
+    if (!drag) return;
+    if (!press_.dragging &&
+        Vector2::Distance(e.position, press_.pressPosition) >= static_cast<float>(dragThreshold)) {
+        press_.dragging = true;
+        Deliver<IBeginDragHandler>(drag, "OnBeginDrag", [&](IBeginDragHandler& h) { h.OnBeginDrag(press_); });
+        // Dragging something else than what was pressed ends that press without a click.
+        if (GameObject* pressed = pressTarget_.Get(); pressed && pressed != drag) {
+            Deliver<IPointerUpHandler>(pressed, "OnPointerUp",
+                                       [&](IPointerUpHandler& h) { h.OnPointerUp(press_); });
+            eligibleForClick_ = false;
+            pressTarget_.Reset();
+            press_.pointerPress = nullptr;
+        }
+    }
+    if (press_.dragging && (drag = dragTarget_.Get()))
+        Deliver<IDragHandler>(drag, "OnDrag", [&](IDragHandler& h) { h.OnDrag(press_); });
+}
+
+void EventSystem::Release(const PointerEvent& e) {
+    press_.delta = e.position - press_.position;
+    press_.position = e.position;
+    RaycastHit hit = Raycast(e.position);
+    press_.pointerCurrentRaycast = hit.object;
+    GameObject* pressed = pressTarget_.Get();
+    if (pressed)
+        Deliver<IPointerUpHandler>(pressed, "OnPointerUp",
+                                   [&](IPointerUpHandler& h) { h.OnPointerUp(press_); });
+    // Looked up again: an up handler may have deactivated or destroyed things.
+    pressed = pressTarget_.Get();
+    if (eligibleForClick_ && pressed && FindHandler<IPointerClickHandler>(hit.object) == pressed)
+        Deliver<IPointerClickHandler>(pressed, "OnPointerClick",
+                                      [&](IPointerClickHandler& h) { h.OnPointerClick(press_); });
+    if (GameObject* drag = dragTarget_.Get(); drag && press_.dragging)
+        Deliver<IEndDragHandler>(drag, "OnEndDrag", [&](IEndDragHandler& h) { h.OnEndDrag(press_); });
+    Cancel();
+}
+
+void EventSystem::Cancel() {
+    pressed_ = false;
+    eligibleForClick_ = false;
+    pressTarget_.Reset();
+    dragTarget_.Reset();
+    press_ = {};
+}
+
+}  // namespace Engine

@@ -1,0 +1,159 @@
+// Controls: button listeners and tint, toggle groups, slider clamping.
+#include "engine/ui/tests/ui_test_scene.h"
+
+#include <cmath>
+
+namespace Engine::UiTest {
+namespace {
+
+int freeCalls = 0;
+void FreeListener() {
+    ++freeCalls;
+}
+
+struct Listener {
+    int calls = 0;
+    void OnClick() { ++calls; }
+};
+
+using Controls = UiScene;
+
+TEST_F(Controls, ButtonListenersAddRemoveOneAndAll) {
+    freeCalls = 0;
+    Button* button = PlaceButton("Button", {0, 0, 100, 100});
+    Listener member;
+    int lambdaCalls = 0;
+    Delegate<void()> lambda = [&lambdaCalls] { ++lambdaCalls; };
+    button->onClick.Add(FreeListener);
+    button->onClick.Add({&member, &Listener::OnClick});
+    button->onClick.Add(lambda);
+    button->onClick.Add(FreeListener);  // already there: not added twice
+    button->onClick.Invoke();
+    EXPECT_EQ(freeCalls, 1) << "a listener added twice is called once";
+    EXPECT_EQ(member.calls, 1);
+    EXPECT_EQ(lambdaCalls, 1);
+
+    button->onClick.Remove({&member, &Listener::OnClick});
+    Tap({50, 50});
+    EXPECT_EQ(member.calls, 1) << "the removed member listener must not be called";
+    EXPECT_EQ(freeCalls, 2) << "the other listeners stay";
+    EXPECT_EQ(lambdaCalls, 2);
+
+    button->onClick.Remove(lambda);
+    button->onClick.Invoke();
+    EXPECT_EQ(lambdaCalls, 2) << "a lambda is removed through a copy of its delegate";
+    button->onClick.Clear();
+    Tap({50, 50});
+    EXPECT_EQ(freeCalls, 3) << "after removing all, a click calls nothing";
+}
+
+TEST_F(Controls, ButtonTintsWhilePressed) {
+    Button* button = PlaceButton("Button", {0, 0, 100, 100});
+    button->pressedColor = Color{0.5f, 0.5f, 0.5f, 1};
+    Graphic* g = button->targetGraphic.Get();
+    ASSERT_NE(g, nullptr) << "the image on the button's object is its target graphic";
+    Input::SimulatePointerDown({50, 50});
+    harness.StepFrames(1);
+    EXPECT_EQ(g->stateTint, button->pressedColor);
+    EXPECT_EQ(g->DrawColor(), (Color{0.5f, 0.5f, 0.5f, 1}));
+    Input::SimulatePointerUp({50, 50});
+    harness.StepFrames(1);
+    EXPECT_EQ(g->stateTint, button->normalColor) << "released: back to the normal tint";
+}
+
+class ToggleGroups : public UiScene {
+protected:
+    void SetUp() override {
+        UiScene::SetUp();
+        group = canvasObject->AddComponent<ToggleGroup>();
+        for (int i = 0; i < 3; ++i) {
+            toggles[i] =
+                PlaceImage("Toggle" + std::to_string(i), {i * 100.f, 0, 90, 90})->AddComponent<Toggle>();
+            toggles[i]->SetGroup(group);
+            toggles[i]->onValueChanged.Add(
+                [this, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        }
+        toggles[0]->SetIsOnWithoutNotify(true);
+        changes.clear();
+    }
+    std::vector<bool> States() const { return {toggles[0]->isOn(), toggles[1]->isOn(), toggles[2]->isOn()}; }
+
+    ToggleGroup* group = nullptr;
+    Toggle* toggles[3] = {};
+    std::vector<std::string> changes;
+};
+
+TEST_F(ToggleGroups, TurningOneOnTurnsTheOtherOff) {
+    Tap({150, 50});
+    EXPECT_EQ(States(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"0-", "1+"})) << "both toggles tell their listeners";
+    toggles[2]->SetIsOnWithoutNotify(true);
+    EXPECT_EQ(States(), (std::vector<bool>{false, false, true}))
+        << "the group switches without notifying too";
+    EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(ToggleGroups, LastToggleCannotSwitchOffUnlessAllowed) {
+    Tap({50, 50});
+    EXPECT_TRUE(toggles[0]->isOn()) << "tapping the only active toggle must not turn it off";
+    EXPECT_TRUE(changes.empty());
+    group->allowSwitchOff = true;
+    Tap({50, 50});
+    EXPECT_EQ(States(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"0-"}));
+}
+
+TEST_F(ToggleGroups, LeavingTheGroupMakesATogglefree) {
+    toggles[1]->SetGroup(nullptr);
+    toggles[1]->SetIsOn(true);
+    EXPECT_EQ(States(), (std::vector<bool>{true, true, false}))
+        << "a toggle out of the group does not switch others";
+    EXPECT_EQ(group->toggles().size(), 2u);
+    group->SetAllTogglesOff();
+    EXPECT_FALSE(toggles[0]->isOn()) << "SetAllTogglesOff works even without allowSwitchOff";
+    EXPECT_FALSE(group->allowSwitchOff) << "and leaves the setting as it was";
+}
+
+struct SliderCase {
+    float minValue, maxValue, input, expected;
+};
+
+class SliderWholeNumbers : public UiScene, public ::testing::WithParamInterface<SliderCase> {};
+
+TEST_P(SliderWholeNumbers, RoundsIntoTheRange) {
+    const SliderCase& c = GetParam();
+    Slider* slider = PlaceImage("Slider", {0, 0, 200, 20})->AddComponent<Slider>();
+    slider->SetWholeNumbers(true);
+    slider->SetRange(c.minValue, c.maxValue);
+    slider->SetValue(c.input);
+    EXPECT_FLOAT_EQ(slider->value(), c.expected)
+        << "range " << c.minValue << ".." << c.maxValue << ", set " << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, SliderWholeNumbers,
+                         ::testing::Values(SliderCase{0, 10, 3.4f, 3}, SliderCase{0, 10, 3.6f, 4},
+                                           SliderCase{0, 10, -2, 0}, SliderCase{0, 10, 12, 10},
+                                           SliderCase{0.5f, 2.5f, 2.7f, 2}, SliderCase{0.5f, 2.5f, 0, 1},
+                                           SliderCase{10, 0, 5.5f, 6}, SliderCase{0, 10, NAN, 0}));
+
+TEST_F(Controls, SliderNotifiesOnlyOnChangeAndFollowsThePointer) {
+    Slider* slider = PlaceImage("Slider", {100, 0, 200, 20})->AddComponent<Slider>();
+    slider->SetRange(0, 10);
+    std::vector<float> seen;
+    slider->onValueChanged.Add([&seen](float v) { seen.push_back(v); });
+    slider->SetValue(4);
+    slider->SetValue(4);
+    slider->SetValueWithoutNotify(5);
+    EXPECT_EQ(seen, (std::vector<float>{4})) << "no call for an unchanged value or without notify";
+    Input::SimulatePointerDown({150, 10});
+    harness.StepFrames(1);
+    EXPECT_NEAR(slider->value(), 2.5f, 1e-4f) << "a press a quarter along sets a quarter of the range";
+    Input::SimulatePointerMove({400, 10});
+    harness.StepFrames(1);
+    EXPECT_FLOAT_EQ(slider->value(), 10) << "dragging past the end clamps to the maximum";
+    Input::SimulatePointerUp({400, 10});
+    harness.StepFrames(1);
+}
+
+}  // namespace
+}  // namespace Engine::UiTest
