@@ -12,6 +12,8 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/input/input.h"
+#include "engine/input/input_script.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 
@@ -50,6 +52,7 @@ std::string UsageText() {
            "  --screenshot FILE     write a PNG of the screen (after the last frame, or frame N)\n"
            "  --screenshot-frame N  the frame after which the screenshot is taken\n"
            "  --size WxH            screen size in pixels (default 1280x720)\n"
+           "  --input-script FILE   play the taps, drags and keys of a JSON input script\n"
            "  --help                this text\n";
 }
 
@@ -102,6 +105,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) return std::nullopt;
+        } else if (a == "--input-script") {
+            if (!value(o.inputScript)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--screenshot-frame") {
@@ -181,6 +186,16 @@ int Run(const Options& options) {
         Log::Warning("No window could be opened; running without drawing");
     }
 
+    if (!options.headless) Input::InstallSdlPump();
+    if (!options.inputScript.empty()) {
+        auto script = InputScript::Load(options.inputScript);
+        if (!script) {
+            std::fprintf(stderr, "professions: cannot play the input script %s\n", options.inputScript.c_str());
+            return 2;
+        }
+        InputScriptPlayer::Play(std::move(*script));
+    }
+
     std::string first = options.scene.empty() ? SceneManager::BuildList().front().name : options.scene;
     if (!SceneManager::LoadScene(first).IsValid()) return 1;
 
@@ -199,7 +214,8 @@ int Run(const Options& options) {
     Runtime::SendApplicationQuit();
     bool saved = PlayerPrefs::Save();
     Runtime::Reset();
-    return saved && shotOk ? 0 : 1;
+    bool scriptOk = InputScriptPlayer::failedSteps() == 0;
+    return saved && shotOk && scriptOk ? 0 : 1;
 }
 
 }  // namespace Professions

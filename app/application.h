@@ -21,6 +21,7 @@ struct Options {
     std::string screenshot;     // write this PNG after screenshotFrame frames
     long screenshotFrame = -1;  // -1: after the last frame
     int width = 1280, height = 720;
+    std::string inputScript;     // play this input script (tests and scripted play)
     bool help = false;
 };
 

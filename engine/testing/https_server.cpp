@@ -64,14 +64,15 @@ CertPtr MakeCertificate(const char* commonName, EVP_PKEY* key, X509* issuer, EVP
                         std::initializer_list<Extension> extensions, const std::string& altNames = {}) {
     CertPtr cert(X509_new(), X509_free);
     if (!cert) return cert;
-    bool ok = X509_set_version(cert.get(), 2) == 1 && ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial) == 1 &&
+    bool ok = X509_set_version(cert.get(), 2) == 1 &&
+              ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial) == 1 &&
               X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600) != nullptr &&
               X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600) != nullptr &&
               X509_set_pubkey(cert.get(), key) == 1;
     X509_NAME* name = X509_get_subject_name(cert.get());
     ok = ok &&
-         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1,
-                                    -1, 0) == 1 &&
+         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                    reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0) == 1 &&
          X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name) == 1;
     auto add = [&](int nid, const char* value) {
         X509V3_CTX context;
@@ -106,7 +107,10 @@ bool SendAll(SSL* ssl, std::string_view data) {
 }
 
 std::string StatusLine(int status) {
-    const char* reason = status == 200 ? "OK" : status == 302 ? "Found" : status == 404 ? "Not Found" : "Status";
+    const char* reason = status == 200   ? "OK"
+                         : status == 302 ? "Found"
+                         : status == 404 ? "Not Found"
+                                         : "Status";
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
 }
 
@@ -175,8 +179,8 @@ HttpsServer::HttpsServer(HttpsServerDef def) : tls_(std::make_unique<Tls>()) {
     address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 16) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         startError_ = "cannot listen on 127.0.0.1";
         if (fd >= 0) close(fd);
         return;
@@ -303,7 +307,7 @@ void HttpsServer::Serve(int fd) {
             std::size_t first = line.find(' ');
             std::size_t second = line.find(' ', first + 1);
             std::string target(first == std::string_view::npos ? std::string_view()
-                                                                : line.substr(first + 1, second - first - 1));
+                                                               : line.substr(first + 1, second - first - 1));
             std::string path = target.substr(0, target.find('?'));
             std::map<std::string, std::string> headers;
             for (std::size_t at = lineEnd + 2; at < text.size();) {
@@ -319,7 +323,8 @@ void HttpsServer::Serve(int fd) {
             ++counts_[path];
             lastHeaders_[path] = std::move(headers);
             auto it = routes_.find(path);
-            route = it != routes_.end() ? it->second : std::make_shared<Route>(Route{.status = 404, .body = "not found"});
+            route = it != routes_.end() ? it->second
+                                        : std::make_shared<Route>(Route{.status = 404, .body = "not found"});
         }
         if (route) {
             switch (route->kind) {
@@ -338,8 +343,9 @@ void HttpsServer::Serve(int fd) {
                 case Route::Kind::Slow: {
                     const SlowBody& slow = route->slow;
                     std::string head = StatusLine(200) + "Content-Type: application/octet-stream\r\n";
-                    head += slow.knownLength ? "Content-Length: " + std::to_string(slow.chunks * slow.chunkBytes)
-                                             : std::string("Transfer-Encoding: chunked");
+                    head += slow.knownLength
+                                ? "Content-Length: " + std::to_string(slow.chunks * slow.chunkBytes)
+                                : std::string("Transfer-Encoding: chunked");
                     bool ok = SendAll(ssl, head + "\r\nConnection: close\r\n\r\n");
                     const std::string chunk(slow.chunkBytes, 'x');
                     char size[32];

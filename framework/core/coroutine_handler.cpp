@@ -1,0 +1,140 @@
+// The routine hosts and delayed calls behind coroutine_handler.h.
+#include "framework/core/coroutine_handler.h"
+
+#include <stdexcept>
+
+#include "engine/core/time.h"
+#include "framework/core/debug.h"
+#include "framework/core/next_frame_call.h"
+
+namespace Kormo {
+
+void CoroutineHandler::ForThisScene::OnDestroy() {
+    if (coroutinesOnScene.Id() == Id()) coroutinesOnScene.Reset();
+}
+
+CoroutineHandler::WaitRealtime::WaitRealtime(float delay)
+    : waitTime(Engine::Time::unscaledTime() + delay), delay(delay) {}
+
+bool CoroutineHandler::WaitRealtime::keepWaiting() {
+    return Engine::Time::unscaledTime() < waitTime;
+}
+
+void CoroutineHandler::WaitRealtime::Restart() {
+    waitTime = Engine::Time::unscaledTime() + delay;
+}
+
+CoroutineHandler::Wait::Wait(Engine::YieldInstruction instruction, Engine::Action callback, bool repeating)
+    : instruction(std::move(instruction)), callback(std::move(callback)), repeating(repeating) {}
+
+bool CoroutineHandler::Wait::MoveNext() {
+    if (!callAction) {
+        callAction = true;
+        return true;
+    }
+    try {
+        if (callback) callback();
+    } catch (...) {
+        Utils::LogCurrentException("CoroutineHandler");
+    }
+    if (!repeating) return false;
+    RestartInstruction();
+    return true;
+}
+
+void CoroutineHandler::Wait::Reset() {
+    RestartInstruction();
+    callAction = false;
+}
+
+void CoroutineHandler::Wait::RestartInstruction() {
+    // Scaled and other engine waits start over by themselves each time they are yielded.
+    if (auto* realtime = dynamic_cast<WaitRealtime*>(instruction.custom())) realtime->Restart();
+}
+
+Engine::Component& CoroutineHandler::Host(bool bindOnScene) {
+    if (!bindOnScene) {
+        CheckAgent();
+        return *Instance();
+    }
+    if (ForThisScene* existing = coroutinesOnScene.Get()) return *existing;
+    static const bool resetRegistered = [] {
+        Engine::Runtime::AddResetHandler([] { coroutinesOnScene.Reset(); });
+        return true;
+    }();
+    (void)resetRegistered;
+    auto* host = Engine::GameObject::Create("CoroutineOnScene")->AddComponent<ForThisScene>();
+    coroutinesOnScene = host;
+    return *host;
+}
+
+Engine::Coroutine CoroutineHandler::Start(Engine::Routine routine, bool bindOnScene) {
+    return Engine::StartCoroutine(Host(bindOnScene), std::move(routine));
+}
+
+Engine::Coroutine CoroutineHandler::Start(std::unique_ptr<Engine::IEnumerator> routine, bool bindOnScene) {
+    return Engine::StartCoroutine(Host(bindOnScene), std::move(routine));
+}
+
+Engine::Coroutine CoroutineHandler::Start(Engine::YieldInstruction instruction, Engine::Action callback,
+                                          bool bindOnScene, bool repeating) {
+    return Start(InstructionCallback(std::move(instruction), std::move(callback), repeating), bindOnScene);
+}
+
+void CoroutineHandler::Stop(Engine::Coroutine handle) {
+    // The engine finds the routine by its handle on whichever host runs it.
+    if (handle) Engine::StopCoroutine(handle);
+}
+
+void CoroutineHandler::StopAllOnScene() {
+    if (ForThisScene* host = coroutinesOnScene.Get()) Engine::StopAllCoroutines(*host);
+}
+
+std::unique_ptr<CoroutineHandler::Wait> CoroutineHandler::InstructionCallback(
+    Engine::YieldInstruction instruction, Engine::Action callback, bool repeating) {
+    return std::make_unique<Wait>(std::move(instruction), std::move(callback), repeating);
+}
+
+namespace {
+
+Engine::YieldInstruction DelayOn(float seconds, bool realtime) {
+    if (realtime)
+        return std::shared_ptr<Engine::CustomYieldInstruction>(
+            std::make_shared<CoroutineHandler::WaitRealtime>(seconds));
+    return Engine::WaitForSeconds(seconds);
+}
+
+}  // namespace
+
+Engine::Coroutine DelayedCallHandler::DelayedCall(Engine::Action callback, float t, bool undestroyable) {
+    return CoroutineHandler::Start(DelayOn(t, true), std::move(callback), !undestroyable);
+}
+
+Engine::Coroutine DelayedCallHandler::DelayedCallScaled(Engine::Action callback, float t,
+                                                        bool undestroyable) {
+    return CoroutineHandler::Start(DelayOn(t, false), std::move(callback), !undestroyable);
+}
+
+Engine::Coroutine DelayedCallHandler::InvokeAfter(Engine::Action callback, float time, bool realtime,
+                                                  bool undestroyable) {
+    if (!callback) throw std::invalid_argument("callback");
+    if (time < Engine::Time::lastFrameDuration()) {
+        NextFrameCall::Add(std::move(callback));
+        return {};
+    }
+    return CoroutineHandler::Start(DelayOn(time, realtime), std::move(callback), !undestroyable, false);
+}
+
+Engine::Coroutine DelayedCallHandler::InvokeEvery(Engine::Action callback, float repeat_rate, bool realtime,
+                                                  bool undestroyable) {
+    if (!callback) throw std::invalid_argument("callback");
+    if (repeat_rate <= 0) throw std::invalid_argument("repeat_rate cannot be zero");
+    return CoroutineHandler::Start(DelayOn(repeat_rate, realtime), std::move(callback), !undestroyable, true);
+}
+
+Engine::Coroutine CoroutineExtensions::OnComplete(Engine::Coroutine handle, Engine::Action complete,
+                                                  bool bindOnScene) {
+    return CoroutineHandler::Start(Engine::YieldInstruction(handle), std::move(complete), bindOnScene, false);
+}
+
+}  // namespace Kormo

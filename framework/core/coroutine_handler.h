@@ -1,0 +1,120 @@
+// Hosts for routines that belong to no scene component: the persistent host (an agent
+// on the service container, survives scene loads) and the scene host (a plain object
+// "CoroutineOnScene" that dies with its scene, ending its routines). Main thread only.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "engine/core/delegate.h"
+#include "engine/routine/routine.h"
+#include "framework/core/service_container.h"
+
+namespace Kormo {
+
+class CoroutineHandler : public AgentObject<CoroutineHandler> {
+public:
+    // The scene host; clears the static reference when it dies with its scene.
+    class ForThisScene : public Engine::Component {
+    public:
+        std::string_view TypeName() const override { return "ForThisScene"; }
+        void OnDestroy() override;
+    };
+
+    // A wait on the unscaled clock that can be started over (it goes on at time scale 0).
+    class WaitRealtime : public Engine::CustomYieldInstruction {
+    public:
+        explicit WaitRealtime(float delay);  // seconds
+        bool keepWaiting() override;
+        // Waits `delay` seconds again from now.
+        void Restart();
+
+    private:
+        float waitTime;
+        float delay;
+    };
+
+    // A routine that waits for `instruction`, then calls `callback` (once, or after every
+    // further wait when repeating). A callback that throws is logged ("CoroutineHandler").
+    class Wait : public Engine::IEnumerator {
+    public:
+        Wait(Engine::YieldInstruction instruction, Engine::Action callback, bool repeating);
+        bool MoveNext() override;
+        Engine::YieldInstruction Current() const override { return instruction; }
+        // Starts over: restarts the instruction and waits for it again.
+        void Reset() override;
+
+    private:
+        void RestartInstruction();
+        Engine::YieldInstruction instruction;
+        Engine::Action callback;
+        bool repeating;
+        bool callAction = false;
+    };
+
+    // Runs `routine` on the scene host (created when none exists) when bindOnScene, else on
+    // the persistent host. Returns the running routine's handle (null when it could not start).
+    static Engine::Coroutine Start(Engine::Routine routine, bool bindOnScene = false);
+    static Engine::Coroutine Start(std::unique_ptr<Engine::IEnumerator> routine, bool bindOnScene = false);
+    // Starts a Wait over `instruction` and `callback`.
+    static Engine::Coroutine Start(Engine::YieldInstruction instruction, Engine::Action callback,
+                                   bool bindOnScene = true, bool repeating = false);
+    static Engine::Coroutine StartOnScene(Engine::Routine routine) { return Start(std::move(routine), true); }
+    // Stops a routine on either host; a null handle is ignored.
+    static void Stop(Engine::Coroutine handle);
+    // Stops every routine on the scene host, if there is one.
+    static void StopAllOnScene();
+    // A new Wait, not started.
+    static std::unique_ptr<Wait> InstructionCallback(Engine::YieldInstruction instruction,
+                                                     Engine::Action callback, bool repeating);
+    // The scene host, or null.
+    static ForThisScene* SceneHost() { return coroutinesOnScene.Get(); }
+
+    std::string_view TypeName() const override { return "CoroutineHandler"; }
+
+private:
+    static Engine::Component& Host(bool bindOnScene);
+    static inline Engine::Handle<ForThisScene> coroutinesOnScene;
+};
+
+// Delayed and repeated calls on the routine hosts, on scaled or unscaled time.
+struct DelayedCallHandler {
+    // Calls `callback` after `t` seconds of unscaled time, on the persistent host when
+    // undestroyable, else on the scene host.
+    static Engine::Coroutine DelayedCall(Engine::Action callback, float t, bool undestroyable = true);
+    // The same on scaled game time.
+    static Engine::Coroutine DelayedCallScaled(Engine::Action callback, float t, bool undestroyable = true);
+    static void StopDelayedCall(Engine::Coroutine handle) { CoroutineHandler::Stop(handle); }
+
+    // Calls `callback` after `time` seconds (unscaled when realtime). Below the last frame's
+    // duration it is queued for the next frame instead and the null handle is returned.
+    // Throws std::invalid_argument naming "callback" when it is empty. `any` is not used.
+    template <class Any>
+    static Engine::Coroutine Invoke(const Any& /*any*/, Engine::Action callback, float time,
+                                    bool realtime = false, bool undestroyable = false) {
+        return InvokeAfter(std::move(callback), time, realtime, undestroyable);
+    }
+    // Calls `callback` every `repeat_rate` seconds, the first time after one full rate.
+    // Throws std::invalid_argument for an empty callback ("callback") or a rate of 0 or
+    // less ("repeat_rate cannot be zero").
+    template <class Any>
+    static Engine::Coroutine InvokeRepeating(const Any& /*any*/, Engine::Action callback, float repeat_rate,
+                                             bool realtime = false, bool undestroyable = false) {
+        return InvokeEvery(std::move(callback), repeat_rate, realtime, undestroyable);
+    }
+
+private:
+    static Engine::Coroutine InvokeAfter(Engine::Action callback, float time, bool realtime,
+                                         bool undestroyable);
+    static Engine::Coroutine InvokeEvery(Engine::Action callback, float repeat_rate, bool realtime,
+                                         bool undestroyable);
+};
+
+struct CoroutineExtensions {
+    static void Kill(Engine::Coroutine handle) { CoroutineHandler::Stop(handle); }
+    // Calls `complete` once the routine `handle` has ended; returns the new routine's handle.
+    static Engine::Coroutine OnComplete(Engine::Coroutine handle, Engine::Action complete,
+                                        bool bindOnScene = true);
+};
+
+}  // namespace Kormo

@@ -1,0 +1,90 @@
+// The persistent service object "ServiceContainer" that hosts the framework's agents,
+// its service canvas "ServiceCanvas" (a screen overlay drawn above everything, sorting
+// order 32766) for the framework's full-screen windows, and AgentObject<T>, the base of every agent: the
+// first instance registers itself, later ones remove themselves. Main thread only.
+//
+// Ownership: the container is a root object kept across scene loads and never destroyed;
+// agents are components owned by it (or by the service canvas). Statics hold handles only.
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/object.h"
+#include "engine/core/runtime.h"
+
+namespace Kormo {
+
+class ServiceContainer {
+public:
+    // The container object, created on first use and marked to survive scene loads.
+    static Engine::GameObject* container();
+    // The service canvas's root, created on first use (with the container) under the container.
+    static Engine::RectTransform* canvas();
+    static constexpr int kCanvasSortingOrder = 32766;
+    // Adds a new T to the container.
+    template <class T>
+    static T* AddComponent() {
+        return container()->AddComponent<T>();
+    }
+    // Adds a new T to the service canvas's object.
+    template <class T>
+    static T* AddComponentUI() {
+        return canvas()->gameObject()->AddComponent<T>();
+    }
+    // True for the container object itself (which is never destroyed).
+    static bool IsContainer(const Engine::Object* object);
+    // Destroys an object or component after `delay` seconds of scaled time; the container
+    // object itself is refused with the error "It is impossible to destroy a service container!".
+    static void Destroy(Engine::Object* object, float delay = 0.f);
+
+private:
+    static void RegisterReset();
+    static inline Engine::Handle<Engine::GameObject> container_;
+    static inline Engine::Handle<Engine::RectTransform> canvas_;
+};
+
+template <class T>
+class AgentObject : public Engine::Component {
+public:
+    // The registered agent, or null.
+    static T* Instance() { return agent_.Get(); }
+    // Adds a T to the container when none is registered.
+    static void CheckAgent() {
+        if (!Instance()) ServiceContainer::AddComponent<T>();
+    }
+    // See ServiceContainer::Destroy: the container object itself is refused.
+    static void Destroy(Engine::Object* object, float delay = 0.f) {
+        ServiceContainer::Destroy(object, delay);
+    }
+
+    // Registration happens here, so agents put their own set-up in OnAgentAwake.
+    void Awake() final {
+        if (T* registered = Instance(); registered && registered != this) {
+            Engine::Object::Destroy(this);
+            return;
+        }
+        static const bool resetRegistered = [] {
+            Engine::Runtime::AddResetHandler([] { agent_.Reset(); });
+            return true;
+        }();
+        (void)resetRegistered;
+        agent_ = static_cast<T*>(this);
+        OnAgentAwake();
+    }
+    void OnDestroy() final {
+        if (agent_.Id() != Id()) return;
+        OnAgentDestroy();
+        agent_.Reset();
+    }
+
+protected:
+    AgentObject() = default;
+    // Called on the registered agent only (never on a duplicate).
+    virtual void OnAgentAwake() {}
+    virtual void OnAgentDestroy() {}
+
+private:
+    static inline Engine::Handle<T> agent_;
+};
+
+}  // namespace Kormo
