@@ -1,5 +1,6 @@
 // Start-up and the main loop of the game.
 #include "app/application.h"
+#include "app/startup.h"
 
 #include <SDL.h>
 
@@ -48,6 +49,7 @@ std::string UsageText() {
            "  --platform P          run as platform P: android, ios or desktop\n"
            "  --data-dir D          keep preferences in D and the cache in D/cache\n"
            "  --seed N              seed of the random source\n"
+           "  --development         run as a development build (debug channels on by default)\n"
            "  --assets DIR          the shipped resources folder\n"
            "  --screenshot FILE     write a PNG of the screen (after the last frame, or frame N)\n"
            "  --screenshot-frame N  the frame after which the screenshot is taken\n"
@@ -73,6 +75,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (a == "--real-time") {
             o.realTime = true;
+        } else if (a == "--development") {
+            o.development = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {
@@ -169,6 +173,7 @@ int Run(const Options& options) {
         Platform::SetTemporaryCachePath(std::filesystem::path(options.dataDir) / "cache");
     }
     if (options.seed) Random::InitState(*options.seed);
+    if (options.development) Platform::SetDevelopmentBuild(*options.development);
     PlayerPrefs::SetFilePath((Platform::DataPath() / PlayerPrefs::FileName).string());
     PlayerPrefs::Load();
 
@@ -190,14 +195,18 @@ int Run(const Options& options) {
     if (!options.inputScript.empty()) {
         auto script = InputScript::Load(options.inputScript);
         if (!script) {
-            std::fprintf(stderr, "professions: cannot play the input script %s\n", options.inputScript.c_str());
+            std::fprintf(stderr, "professions: cannot play the input script %s\n",
+                         options.inputScript.c_str());
             return 2;
         }
         InputScriptPlayer::Play(std::move(*script));
     }
 
+    const Kormo::StartupHooks hooks = MakeStartupHooks();
+    hooks.Run(Kormo::StartupPhase::BeforeFirstScene);
     std::string first = options.scene.empty() ? SceneManager::BuildList().front().name : options.scene;
     if (!SceneManager::LoadScene(first).IsValid()) return 1;
+    hooks.Run(Kormo::StartupPhase::AfterFirstScene);
 
     bool shotOk = true;
     auto takeScreenshot = [&] {

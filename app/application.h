@@ -21,8 +21,9 @@ struct Options {
     std::string screenshot;     // write this PNG after screenshotFrame frames
     long screenshotFrame = -1;  // -1: after the last frame
     int width = 1280, height = 720;
-    std::string inputScript;     // play this input script (tests and scripted play)
+    std::string inputScript;  // play this input script (tests and scripted play)
     bool help = false;
+    std::optional<bool> development;  // overrides whether this is a development build
 };
 
 // Parses argv; on a bad option returns nullopt and fills `error`.

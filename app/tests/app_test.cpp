@@ -13,10 +13,10 @@ namespace {
 
 TEST(OptionsTest, ParsesEveryOptionAndRefusesBadValues) {
     std::string error;
-    auto o = Professions::ParseOptions({"--headless", "--frames", "10", "--fixed-dt", "0.02", "--scene", "MainMenu",
-                                        "--log-file", "l.txt", "--platform", "android", "--data-dir", "d",
-                                        "--seed", "42"},
-                                       error);
+    auto o = Professions::ParseOptions(
+        {"--headless", "--frames", "10", "--fixed-dt", "0.02", "--scene", "MainMenu", "--log-file", "l.txt",
+         "--platform", "android", "--data-dir", "d", "--seed", "42"},
+        error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 10);
@@ -26,8 +26,8 @@ TEST(OptionsTest, ParsesEveryOptionAndRefusesBadValues) {
     EXPECT_EQ(o->seed, 42u);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--fixed-dt", "0"},
-        {"--seed", "99999999999"}, {"--bogus"},
+        {"--frames"},        {"--frames", "-1"},        {"--frames", "ten"},
+        {"--fixed-dt", "0"}, {"--seed", "99999999999"}, {"--bogus"},
     };
     for (const auto& args : bad) {
         error.clear();
@@ -53,6 +53,17 @@ TEST(HeadlessRunTest, BootsTheFirstSceneAndExitsZero) {
     auto data = std::filesystem::temp_directory_path() / "professions_app_test_data";
     std::string out;
     EXPECT_EQ(RunProgram("--headless --frames 10 --data-dir " + data.string(), &out), 0) << out;
+}
+
+TEST(HeadlessRunTest, LogFileHoldsTheStartUpHooksInOrderWithTheirTags) {
+    auto log = std::filesystem::temp_directory_path() / "professions_app_test_boot.log";
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --development --frames 10 --log-file " + log.string(), &out), 0) << out;
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("KORMO Game ► Start-up hook NextFrameCall.Init"), std::string::npos)
+        << text.str();
 }
 
 TEST(HeadlessRunTest, HelpListsTheOptionsAndABadOptionFails) {

@@ -15,6 +15,7 @@ int StartupHooks::Run(StartupPhase phase) const {
     int completed = 0;
     for (const Entry& entry : hooks_) {
         if (entry.phase != phase || !entry.hook) continue;
+        Utility::KormoDebugExtensions::Log(Utility::KormoDebug::Game, "Start-up hook " + entry.name);
         try {
             entry.hook();
             ++completed;
