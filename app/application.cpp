@@ -180,7 +180,7 @@ int Run(const Options& options) {
     std::string assets = options.assetsDir.empty() ? std::string(PROFESSIONS_ASSETS_DIR) : options.assetsDir;
     SceneManager::SetAssetsRoot(assets);
     if (!SceneManager::LoadBuildList(assets + "/build.json")) return 1;
-    if (options.headless) Runtime::SetClock(std::make_unique<TestClock>(options.fixedDt));
+    if (options.headless && !options.realTime) Runtime::SetClock(std::make_unique<TestClock>(options.fixedDt));
 
     Platform::SetScreenSize(options.width, options.height);
     RendererDef def;

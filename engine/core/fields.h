@@ -54,7 +54,8 @@ struct ReferenceAccess {
     void* handle = nullptr;
     Object* (*get)(const void* handle) = nullptr;
     // Points the handle at `object` (null clears it). A game object given to a component
-    // field stands for its first component of that type. False when the type does not fit.
+    // field stands for its first component of that type, a component given to a game object
+    // field for its object. False when the type does not fit.
     bool (*set)(void* handle, Object* object) = nullptr;
     std::string_view typeName;
 };
@@ -84,7 +85,12 @@ ReferenceAccess MakeReferenceAccess(Handle<T>& handle) {
             target = Handle<T>(exact);
             return true;
         }
-        if constexpr (std::is_base_of_v<Component, T>) {
+        if constexpr (std::is_same_v<T, GameObject>) {
+            if (auto* component = dynamic_cast<Component*>(object); component && component->gameObject()) {
+                target = Handle<T>(component->gameObject());
+                return true;
+            }
+        } else if constexpr (std::is_base_of_v<Component, T>) {
             if (auto* owner = dynamic_cast<GameObject*>(object)) {
                 if (T* found = owner->GetComponent<T>()) {
                     target = Handle<T>(found);
