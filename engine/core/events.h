@@ -35,7 +35,8 @@ public:
 
     // Binds an operation of the target's type. False, with `error` set, when the target is
     // null, its type has no such operation, or the argument kind is not the one it takes.
-    bool AddPersistent(Object* target, std::string_view operation, EventArgument argument, std::string& error);
+    bool AddPersistent(Object* target, std::string_view operation, EventArgument argument,
+                       std::string& error);
     const std::vector<Entry>& persistentEntries() const { return entries_; }
     void ClearPersistent() { entries_.clear(); }
 

@@ -19,10 +19,14 @@
 
 // Inside a component class: declares its registered name once (StaticTypeName() and the
 // TypeName() override). Leaves the access public.
-#define ENGINE_COMPONENT(Type)                                                   \
-public:                                                                          \
-    static constexpr std::string_view StaticTypeName() { return #Type; }         \
-    std::string_view TypeName() const override { return StaticTypeName(); }
+#define ENGINE_COMPONENT(Type)                           \
+public:                                                  \
+    static constexpr std::string_view StaticTypeName() { \
+        return #Type;                                    \
+    }                                                    \
+    std::string_view TypeName() const override {         \
+        return StaticTypeName();                         \
+    }
 
 namespace Engine {
 
@@ -63,8 +67,9 @@ public:
     // GameObject*. Pick one of several overloads with static_cast.
     template <class T>
     static void RegisterOperation(std::string_view name, void (T::*method)()) {
-        AddOperation<T>(name, ArgumentKind::None,
-                        [method](Object& target, const EventArgument&) { (static_cast<T&>(target).*method)(); });
+        AddOperation<T>(name, ArgumentKind::None, [method](Object& target, const EventArgument&) {
+            (static_cast<T&>(target).*method)();
+        });
     }
     template <class T, class A>
     static void RegisterOperation(std::string_view name, void (T::*method)(A)) {
@@ -90,7 +95,8 @@ public:
                 (static_cast<T&>(t).*method)(std::get<Handle<GameObject>>(a).Get());
             });
         } else {
-            static_assert(sizeof(A) == 0, "operations take nothing, bool, int, float, a string or GameObject*");
+            static_assert(sizeof(A) == 0,
+                          "operations take nothing, bool, int, float, a string or GameObject*");
         }
     }
 

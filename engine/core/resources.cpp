@@ -1,0 +1,130 @@
+// Assets by path behind resources.h: path checks, the text extensions and the template cache.
+#include "engine/core/resources.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kTextExtensions = {".txt", ".json", ".xml", ".bytes"};
+
+std::map<std::string, std::shared_ptr<const Template>, std::less<>>& Cache() {
+    static std::map<std::string, std::shared_ptr<const Template>, std::less<>> cache;
+    // Reset handlers outlive Runtime::Reset(), so one registration lasts the program.
+    static const bool registered = [] {
+        Runtime::AddResetHandler([] { Resources::Reset(); });
+        return true;
+    }();
+    (void)registered;
+    return cache;
+}
+
+// Why the path is refused, or empty when it is a relative path inside the folder.
+std::string PathProblem(std::string_view path) {
+    if (path.empty()) return "the path is empty";
+    if (path.front() == '/') return "the path is absolute";
+    if (path.find('\\') != std::string_view::npos) return "the path uses '\\'";
+    if (path.find('\0') != std::string_view::npos) return "the path holds a NUL character";
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view segment = path.substr(start, end - start);
+        if (segment == "..") return "the path leaves the resources folder";
+        if (segment.empty() || segment == ".") return "the path has an empty or '.' segment";
+        start = end + 1;
+    }
+    return {};
+}
+
+bool Allowed(std::string_view path, std::string_view call) {
+    std::string problem = PathProblem(path);
+    if (problem.empty()) return true;
+    Log::Error("Resources::" + std::string(call) + " refused '" + std::string(path) + "': " + problem);
+    return false;
+}
+
+std::string FileFor(std::string_view path, std::string_view extension) {
+    return Resources::Root() + "/" + std::string(path) + std::string(extension);
+}
+
+std::optional<std::string> ReadFile(const std::string& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string Resources::Root() {
+    const std::string& assets = SceneManager::AssetsRoot();
+    return assets.empty() ? std::string("Resources") : assets + "/Resources";
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view path) {
+    if (!Allowed(path, "LoadText")) return std::nullopt;
+    for (std::string_view extension : kTextExtensions)
+        if (auto text = ReadFile(FileFor(path, extension))) return text;
+    Log::Error("Resources::LoadText: no text asset at '" + std::string(path) + "'");
+    return std::nullopt;
+}
+
+std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
+    if (!Allowed(path, "LoadJson")) return std::nullopt;
+    auto text = ReadFile(FileFor(path, ".json"));
+    if (!text) {
+        Log::Error("Resources::LoadJson: no settings asset at '" + std::string(path) + "'");
+        return std::nullopt;
+    }
+    try {
+        return nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error("Resources::LoadJson: '" + std::string(path) + "' is not valid JSON: " + e.what());
+        return std::nullopt;
+    }
+}
+
+template <>
+std::shared_ptr<const Template> Resources::Load<Template>(std::string_view path) {
+    auto& cache = Cache();
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    if (!Allowed(path, "Load")) return nullptr;
+    const std::string source = "Resources/" + std::string(path) + ".json";
+    auto text = ReadFile(FileFor(path, ".json"));
+    if (!text) {
+        Log::Error("Resources::Load: no template at '" + std::string(path) + "'");
+        return nullptr;
+    }
+    std::string error;
+    auto parsed = Template::Parse(*text, source, error);
+    if (!parsed) {
+        Log::Error("Resources::Load: " + error);
+        return nullptr;
+    }
+    cache.emplace(std::string(path), parsed);
+    return parsed;
+}
+
+bool Resources::Exists(std::string_view path) {
+    if (!PathProblem(path).empty()) return false;
+    std::error_code ec;
+    for (std::string_view extension : kTextExtensions)
+        if (std::filesystem::is_regular_file(FileFor(path, extension), ec)) return true;
+    return false;
+}
+
+void Resources::Reset() {
+    Cache().clear();
+}
+
+}  // namespace Engine

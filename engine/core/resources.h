@@ -1,0 +1,43 @@
+// Assets by path under <assets>/Resources (SceneManager::AssetsRoot() + "/Resources").
+//
+// Paths use '/', leave out the extension and are relative to the resources folder:
+// "Levels/Farm" finds Resources/Levels/Farm.txt, .json, .xml or .bytes (first found).
+// Absolute paths, '\' and ".." segments are refused with a logged error, so data cannot
+// reach outside the folder. Parsed templates are cached by path until Reset() (which
+// Runtime::Reset() also runs); text and settings are read fresh each call.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/scenedata.h"
+
+namespace Engine {
+
+class Resources {
+public:
+    // The contents of a text asset, or nothing (logged) when it is missing or refused.
+    static std::optional<std::string> LoadText(std::string_view path);
+    // A settings asset (<path>.json) parsed, or nothing (logged) when missing, refused or invalid.
+    static std::optional<nlohmann::json> LoadJson(std::string_view path);
+    // Load<Template>("Prefabs/Star"): the object template <path>.json, cached; null (logged)
+    // when missing, refused or not a template.
+    template <class T>
+    static std::shared_ptr<const T> Load(std::string_view path);
+    // True when a text asset or template exists at the path (nothing is logged).
+    static bool Exists(std::string_view path);
+
+    // The resources folder itself.
+    static std::string Root();
+    // Forgets the cached templates.
+    static void Reset();
+};
+
+template <>
+std::shared_ptr<const Template> Resources::Load<Template>(std::string_view path);
+
+}  // namespace Engine

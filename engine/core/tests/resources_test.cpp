@@ -1,0 +1,83 @@
+// Resources by path: text and settings assets, templates and their cache, and the paths
+// that are refused because they would reach outside the resources folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/resources.h"
+#include "engine/testing/harness.h"
+
+using namespace Engine;
+
+namespace {
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousAssets_ = SceneManager::AssetsRoot();
+        SceneManager::SetAssetsRoot((std::filesystem::path(__FILE__).parent_path() / "data").string());
+    }
+    void TearDown() override { SceneManager::SetAssetsRoot(previousAssets_); }
+
+    Testing::Harness harness;
+
+private:
+    std::string previousAssets_;
+};
+
+TEST_F(ResourcesTest, TextAssetIsTheFirstOfTxtJsonXmlBytes) {
+    EXPECT_EQ(Resources::LoadText("Text/Greeting"), "Hello, little builder!\n");
+    EXPECT_EQ(Resources::LoadText("Text/Both"), "from the text file") << ".txt comes before .json";
+    EXPECT_EQ(Resources::LoadText("Text/Missing"), std::nullopt);
+    EXPECT_TRUE(harness.LogContains(LogLevel::Error, "Text/Missing")) << harness.LogText();
+}
+
+TEST_F(ResourcesTest, SettingsAssetIsParsedJson) {
+    auto settings = Resources::LoadJson("Settings/Game");
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ((*settings)["language"], "en");
+    EXPECT_DOUBLE_EQ((*settings)["volume"].get<double>(), 0.75);
+
+    EXPECT_EQ(Resources::LoadJson("Settings/Broken"), std::nullopt);
+    EXPECT_TRUE(harness.LogContains(LogLevel::Error, "'Settings/Broken' is not valid JSON"))
+        << harness.LogText();
+}
+
+TEST_F(ResourcesTest, ExistsLooksForTextAssetsAndTemplates) {
+    EXPECT_TRUE(Resources::Exists("Text/Greeting"));
+    EXPECT_TRUE(Resources::Exists("Prefabs/Pair"));
+    EXPECT_FALSE(Resources::Exists("Prefabs/Nothing"));
+    EXPECT_FALSE(Resources::Exists("Prefabs")) << "a folder is not an asset";
+    EXPECT_FALSE(Resources::Exists("../Scenes/Wired"));
+}
+
+TEST_F(ResourcesTest, TemplatesAreCachedUntilReset) {
+    auto first = Resources::Load<Template>("Prefabs/Pair");
+    ASSERT_NE(first, nullptr) << harness.LogText();
+    EXPECT_EQ(first->source(), "Resources/Prefabs/Pair.json");
+    EXPECT_EQ(Resources::Load<Template>("Prefabs/Pair"), first) << "the second load is the cached template";
+    Resources::Reset();
+    EXPECT_NE(Resources::Load<Template>("Prefabs/Pair"), first);
+}
+
+TEST_F(ResourcesTest, NonTemplateJsonIsNotATemplate) {
+    EXPECT_EQ(Resources::Load<Template>("Settings/Game"), nullptr);
+    EXPECT_TRUE(harness.LogContains(LogLevel::Error, "exactly one root object")) << harness.LogText();
+}
+
+class RefusedPath : public ResourcesTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedPath, IsRefusedWithALoggedError) {
+    const std::string path = GetParam();
+    EXPECT_EQ(Resources::LoadText(path), std::nullopt);
+    EXPECT_EQ(Resources::LoadJson(path), std::nullopt);
+    EXPECT_EQ(Resources::Load<Template>(path), nullptr);
+    EXPECT_FALSE(Resources::Exists(path));
+    EXPECT_EQ(harness.CountLog("refused '" + path + "'"), 3) << harness.LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedPath,
+                         ::testing::Values("../Scenes/Wired", "Text/../../Scenes/Wired", "..", "/etc/passwd",
+                                           "Text\\Greeting", "", "Text//Greeting", "./Text/Greeting"));
+
+}  // namespace
