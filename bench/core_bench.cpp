@@ -1,110 +1,20 @@
 // The per-frame cost of a scene of 1,000 objects, each with a component that does a little
 // work in Update and (in the second benchmark) a routine that runs forever, yielding the
 // next frame or short waits. The counter allocs_per_frame reports the heap allocations
-// (operator new, replaced below for this program) made per frame in that steady state;
+// (operator new, replaced by bench/alloc_counter.cpp) made per frame in that steady state;
 // the target is zero.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
+#include "bench/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/routine/routine.h"
-
-namespace {
-
-// Counted only while a frame runs, so the benchmark library's own work stays out.
-bool countAllocations = false;
-std::int64_t allocations = 0;
-
-void* Allocate(std::size_t size) {
-    if (countAllocations) ++allocations;
-    return std::malloc(size ? size : 1);
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-    if (countAllocations) ++allocations;
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    return std::aligned_alloc(align, (size + align - 1) / align * align);
-}
-
-// Out of line, so that the compiler does not pair an inlined malloc with this free.
-[[gnu::noinline]] void Release(void* p) noexcept {
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* p = AllocateAligned(size, alignment)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    if (void* p = AllocateAligned(size, alignment)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, alignment);
-}
-void operator delete(void* p) noexcept {
-    Release(p);
-}
-void operator delete[](void* p) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    Release(p);
-}
 
 namespace {
 
@@ -151,17 +61,15 @@ void BuildScene(bool withRoutines) {
 }
 
 void RunFrames(benchmark::State& state, bool withRoutines) {
-    allocations = 0;
-    countAllocations = true;
+    Bench::StartCountingAllocations();
     BuildScene(withRoutines);
-    countAllocations = false;
     // Shows that the counter sees the engine's allocations at all.
-    state.counters["allocs_building"] = static_cast<double>(allocations);
-    allocations = 0;
+    state.counters["allocs_building"] = static_cast<double>(Bench::StopCountingAllocations());
+    std::int64_t allocations = 0;
     for (auto _ : state) {
-        countAllocations = true;
+        Bench::StartCountingAllocations();
         Runtime::RunFrame(kFrame);
-        countAllocations = false;
+        allocations += Bench::StopCountingAllocations();
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);

@@ -1,13 +1,13 @@
 // Off-screen rendering cost: a frame of 500 sprites at 1280x720 on the software backend,
 // and the heap allocations such a frame makes when nothing changes. The counter
-// allocs_per_frame counts operator new calls (replaced below for this program) per frame.
+// allocs_per_frame counts operator new calls (replaced by bench/alloc_counter.cpp) per frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/render/camera.h"
@@ -15,47 +15,6 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/testing/harness.h"
-
-namespace {
-std::atomic<long> allocations{0};
-
-void* Allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-
-// Out of line, so that the compiler does not pair an inlined malloc with this free.
-[[gnu::noinline]] void Release(void* p) noexcept {
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    Release(p);
-}
-void operator delete[](void* p) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    Release(p);
-}
 
 namespace {
 
@@ -95,15 +54,16 @@ void BM_Frame500Sprites(benchmark::State& state) {
     }
     BuildScene();
     harness.StepFrames(3);  // buffers grow and textures reach the backend
-    long before = allocations.load();
+    std::int64_t allocations = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
+        Bench::StartCountingAllocations();
         Renderer::RenderFrame();
+        allocations += Bench::StopCountingAllocations();
         ++frames;
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before) /
-                           static_cast<double>(std::max<std::int64_t>(frames, 1)));
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(allocations) / static_cast<double>(std::max<std::int64_t>(frames, 1)));
 }
 BENCHMARK(BM_Frame500Sprites)->Unit(benchmark::kMillisecond);
 

@@ -1,110 +1,21 @@
 // The per-frame cost of 10,000 running tweens of mixed kinds (moves, rotations, scales,
 // paths, punches, shakes, jumps, value tweens and looping sequences), beside the same scene
 // with no tweens, so that the difference is the tween update. The counter allocs_per_frame
-// reports the heap allocations (operator new, replaced below for this program) made per
+// reports the heap allocations (operator new, replaced by
+// bench/alloc_counter.cpp) made per
 // frame in that steady state; the target is zero.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/tween/tween.h"
-
-namespace {
-
-// Counted only while frames run, so set-up and the benchmark library stay out.
-bool countAllocations = false;
-std::int64_t allocations = 0;
-
-void* Allocate(std::size_t size) {
-    if (countAllocations) ++allocations;
-    return std::malloc(size ? size : 1);
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-    if (countAllocations) ++allocations;
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    return std::aligned_alloc(align, (size + align - 1) / align * align);
-}
-
-// Out of line, so that the compiler does not pair an inlined malloc with this free.
-[[gnu::noinline]] void Release(void* p) noexcept {
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* p = AllocateAligned(size, alignment)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    if (void* p = AllocateAligned(size, alignment)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, alignment);
-}
-void operator delete(void* p) noexcept {
-    Release(p);
-}
-void operator delete[](void* p) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    Release(p);
-}
 
 namespace {
 
@@ -169,12 +80,12 @@ void RunScene(benchmark::State& state, bool withTweens) {
     // Past the first loops, so every start value is read and every record is in use.
     for (int i = 0; i < 120; ++i) Runtime::RunFrame(kFrame);
 
-    allocations = 0;
+    std::int64_t allocations = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
-        countAllocations = true;
+        Bench::StartCountingAllocations();
         Runtime::RunFrame(kFrame);
-        countAllocations = false;
+        allocations += Bench::StopCountingAllocations();
         ++frames;
     }
     benchmark::DoNotOptimize(sink);

@@ -66,6 +66,10 @@ void Log::Write(LogLevel level, std::string_view message) {
     sink.inCallback = false;
 }
 
+DeferredLog::~DeferredLog() {
+    for (const LogEntry& line : lines) Log::Write(line.level, line.message);
+}
+
 std::uint64_t Log::Subscribe(Subscriber subscriber) {
     Sink& sink = TheSink();
     std::lock_guard lock(sink.mutex);

@@ -1,12 +1,14 @@
 // The engine's logging sink: every log line of every layer passes through here.
 // Subscribers (the framework's channels, the test overlay, tests) see each line;
-// on desktop the line also goes to stderr unless the sink is muted.
+// on desktop the line also goes to stderr unless the sink is muted. DeferredLog holds lines
+// back until a lock is released.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -46,6 +48,24 @@ public:
     static void ClearCaptured();
 
     static void Reset();
+};
+
+// Log lines gathered under a lock and written by the destructor once the lock is released,
+// so that a log subscriber may call back into the code that logged (the overlay reads the
+// screen size) without deadlocking. Declare it before the lock guard, so that it outlives it.
+class DeferredLog {
+public:
+    DeferredLog() = default;
+    DeferredLog(const DeferredLog&) = delete;
+    DeferredLog& operator=(const DeferredLog&) = delete;
+    ~DeferredLog();
+
+    void Info(std::string message) { lines.push_back({LogLevel::Log, std::move(message)}); }
+    void Warning(std::string message) { lines.push_back({LogLevel::Warning, std::move(message)}); }
+    void Error(std::string message) { lines.push_back({LogLevel::Error, std::move(message)}); }
+
+private:
+    std::vector<LogEntry> lines;
 };
 
 }  // namespace Engine

@@ -44,23 +44,6 @@ Store& TheStore() {
     return store;
 }
 
-// Log lines gathered under the store's lock and written once it is released, so that a
-// log subscriber may call back into the preferences. Declare it before the lock.
-class PendingLog {
-public:
-    PendingLog() = default;
-    PendingLog(const PendingLog&) = delete;
-    PendingLog& operator=(const PendingLog&) = delete;
-    ~PendingLog() {
-        for (const LogEntry& line : lines) Log::Write(line.level, line.message);
-    }
-    void Error(std::string message) { lines.push_back({LogLevel::Error, std::move(message)}); }
-    void Warning(std::string message) { lines.push_back({LogLevel::Warning, std::move(message)}); }
-
-private:
-    std::vector<LogEntry> lines;
-};
-
 std::string ErrnoText() {
     return std::error_code(errno, std::system_category()).message();
 }
@@ -353,7 +336,7 @@ bool WriteAtomically(const fs::path& target, std::string_view text, const Player
 }
 
 void Set(std::string_view key, PlayerPrefs::Value value) {
-    PendingLog log;
+    DeferredLog log;
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
     if (!IsValidUtf8(key)) {
@@ -453,7 +436,7 @@ std::filesystem::path PlayerPrefs::FilePath() {
 }
 
 bool PlayerPrefs::Load() {
-    PendingLog log;
+    DeferredLog log;
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
     if (store.path.empty()) {
@@ -494,7 +477,7 @@ bool PlayerPrefs::Load() {
 }
 
 bool PlayerPrefs::Save() {
-    PendingLog log;
+    DeferredLog log;
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
     if (!store.dirty) return true;

@@ -54,25 +54,10 @@ Shared& TheShared() {
     return shared;
 }
 
-// Log lines gathered under the lock and written once it is released, so that a log
-// subscriber (the overlay reads the screen size) may call back in. Declare before the lock.
-class PendingLog {
-public:
-    PendingLog() = default;
-    PendingLog(const PendingLog&) = delete;
-    PendingLog& operator=(const PendingLog&) = delete;
-    ~PendingLog() {
-        for (const LogEntry& line : lines) Log::Write(line.level, line.message);
-    }
-    void Add(LogLevel level, std::string message) { lines.push_back({level, std::move(message)}); }
-    // A warning given once per topic until Reset.
-    void WarnOnce(State& state, std::string_view topic, std::string message) {
-        if (state.warned.insert(std::string(topic)).second) Add(LogLevel::Warning, std::move(message));
-    }
-
-private:
-    std::vector<LogEntry> lines;
-};
+// A warning given once per topic until Reset.
+void WarnOnce(DeferredLog& log, State& state, std::string_view topic, std::string message) {
+    if (state.warned.insert(std::string(topic)).second) log.Warning(std::move(message));
+}
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -92,19 +77,19 @@ std::string_view Env(const char* name) {
 }
 
 // $<variable>/<id>, else $HOME/<fallback>/<id>; XDG says a relative value is to be ignored.
-fs::path XdgFolder(State& state, PendingLog& log, const char* variable, const char* fallback) {
+fs::path XdgFolder(State& state, DeferredLog& log, const char* variable, const char* fallback) {
     const std::string_view xdg = Env(variable);
     if (!xdg.empty()) {
         if (fs::path(xdg).is_absolute()) return fs::path(xdg) / state.identifier;
-        log.WarnOnce(state, variable,
-                     std::string("Platform: ") + variable + " is not an absolute path; ignored");
+        WarnOnce(log, state, variable,
+                 std::string("Platform: ") + variable + " is not an absolute path; ignored");
     }
     const std::string_view home = Env("HOME");
     if (!home.empty()) return fs::path(home) / fallback / state.identifier;
     std::error_code ec;
     const fs::path temp = fs::temp_directory_path(ec);
-    log.WarnOnce(state, "HOME",
-                 "Platform: HOME is not set; files go under " + temp.string() + ", which may be wiped");
+    WarnOnce(log, state, "HOME",
+             "Platform: HOME is not set; files go under " + temp.string() + ", which may be wiped");
     return temp / state.identifier / fs::path(fallback).filename();
 }
 
@@ -193,13 +178,12 @@ std::string Platform::ApplicationIdentifier() {
 }
 
 void Platform::SetApplicationIdentifier(std::string_view identifier) {
-    PendingLog log;
+    DeferredLog log;
     std::lock_guard lock(TheShared().mutex);
     // The identifier names a folder under the user's data folder and must stay inside it.
     if (identifier.empty() || identifier == "." || identifier == ".." ||
         identifier.find('/') != std::string_view::npos) {
-        log.Add(LogLevel::Error,
-                "Platform: application identifier \"" + std::string(identifier) + "\" refused");
+        log.Error("Platform: application identifier \"" + std::string(identifier) + "\" refused");
         return;
     }
     TheShared().state.identifier = identifier;
@@ -216,7 +200,7 @@ void Platform::SetVersion(std::string_view version) {
 }
 
 std::filesystem::path Platform::DataPath() {
-    PendingLog log;
+    DeferredLog log;
     std::lock_guard lock(TheShared().mutex);
     State& state = TheShared().state;
     if (!state.dataPath.empty()) return state.dataPath;
@@ -229,7 +213,7 @@ void Platform::SetDataPath(const std::filesystem::path& path) {
 }
 
 std::filesystem::path Platform::TemporaryCachePath() {
-    PendingLog log;
+    DeferredLog log;
     std::lock_guard lock(TheShared().mutex);
     State& state = TheShared().state;
     if (!state.cachePath.empty()) return state.cachePath;
@@ -243,7 +227,7 @@ void Platform::SetTemporaryCachePath(const std::filesystem::path& path) {
 }
 
 std::string Platform::SystemLanguage() {
-    PendingLog log;
+    DeferredLog log;
     std::lock_guard lock(TheShared().mutex);
     State& state = TheShared().state;
     if (state.language) return *state.language;
@@ -255,7 +239,7 @@ std::string Platform::SystemLanguage() {
         if (!value.empty()) language = LanguageFromLocale(value);
     }
     if (language.empty()) {
-        log.WarnOnce(state, "language", "Platform: the system language is unknown");
+        WarnOnce(log, state, "language", "Platform: the system language is unknown");
     }
     return language;
 }
@@ -276,11 +260,11 @@ int Platform::ScreenHeight() {
 }
 
 void Platform::SetScreenSize(int width, int height) {
-    PendingLog log;
+    DeferredLog log;
     std::lock_guard lock(TheShared().mutex);
     if (width < 0 || height < 0) {
-        log.Add(LogLevel::Error, "Platform: screen size " + std::to_string(width) + " x " +
-                                     std::to_string(height) + " refused");
+        log.Error("Platform: screen size " + std::to_string(width) + " x " + std::to_string(height) +
+                  " refused");
         return;
     }
     TheShared().state.width = width;
@@ -305,17 +289,17 @@ int Platform::SleepTimeout() {
 }
 
 void Platform::SetSleepTimeout(int value) {
-    PendingLog log;
+    DeferredLog log;
     std::lock_guard lock(TheShared().mutex);
     State& state = TheShared().state;
     if (value < SleepTimeout::SystemSetting) {
-        log.Add(LogLevel::Error, "Platform: sleep timeout " + std::to_string(value) + " refused");
+        log.Error("Platform: sleep timeout " + std::to_string(value) + " refused");
         return;
     }
     state.sleepTimeout = value;
     if (value > 0) {
-        log.WarnOnce(state, "sleep",
-                     "Platform: the desktop has no sleep timeout in seconds; the system setting applies");
+        WarnOnce(log, state, "sleep",
+                 "Platform: the desktop has no sleep timeout in seconds; the system setting applies");
     }
     if (!VideoRunning()) return;
     if (value == SleepTimeout::NeverSleep) {
@@ -326,20 +310,20 @@ void Platform::SetSleepTimeout(int value) {
 }
 
 void Platform::OpenURL(std::string_view url) {
-    PendingLog log;
+    DeferredLog log;
     std::lock_guard lock(TheShared().mutex);
     State& state = TheShared().state;
     state.openedUrls.emplace_back(url);
-    log.Add(LogLevel::Log, "Platform: OpenURL " + std::string(url));
+    log.Info("Platform: OpenURL " + std::string(url));
     if (!state.openInBrowser) return;
     if (!HasBrowserScheme(url) || !HasOnlyAddressCharacters(url)) {
-        log.Add(LogLevel::Error, "Platform: not opening \"" + std::string(url) +
-                                     "\": only plain http, https and mailto addresses go to the browser");
+        log.Error("Platform: not opening \"" + std::string(url) +
+                  "\": only plain http, https and mailto addresses go to the browser");
         return;
     }
     const std::string address(url);
     if (SDL_OpenURL(address.c_str()) != 0) {
-        log.Add(LogLevel::Error, "Platform: the browser did not open " + address + ": " + SDL_GetError());
+        log.Error("Platform: the browser did not open " + address + ": " + SDL_GetError());
     }
 }
 
@@ -354,13 +338,13 @@ std::vector<std::string> Platform::OpenedURLs() {
 }
 
 std::string Platform::ClipboardText() {
-    PendingLog log;
+    DeferredLog log;
     std::lock_guard lock(TheShared().mutex);
     State& state = TheShared().state;
     if (!VideoRunning()) return state.clipboard;
     char* text = SDL_GetClipboardText();
     if (!text) {
-        log.Add(LogLevel::Error, std::string("Platform: cannot read the clipboard: ") + SDL_GetError());
+        log.Error(std::string("Platform: cannot read the clipboard: ") + SDL_GetError());
         return state.clipboard;
     }
     std::string result(text);
@@ -369,13 +353,12 @@ std::string Platform::ClipboardText() {
 }
 
 void Platform::SetClipboardText(std::string_view text) {
-    PendingLog log;
+    DeferredLog log;
     std::lock_guard lock(TheShared().mutex);
     State& state = TheShared().state;
     state.clipboard = text;
     if (VideoRunning() && SDL_SetClipboardText(state.clipboard.c_str()) != 0) {
-        log.Add(LogLevel::Error,
-                std::string("Platform: cannot write the clipboard, kept in memory: ") + SDL_GetError());
+        log.Error(std::string("Platform: cannot write the clipboard, kept in memory: ") + SDL_GetError());
     }
 }
 
