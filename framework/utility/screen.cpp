@@ -1,0 +1,314 @@
+// Camera view rectangle, alignment to the view or the safe area, safe-area anchors and
+// the aspect-ratio correction.
+#include "framework/utility/screen.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/core/fields.h"
+#include "engine/platform/platform.h"
+#include "framework/core/debug.h"
+#include "framework/core/next_frame_call.h"
+
+namespace Kormo {
+
+using Utility::KormoDebug;
+using Utility::KormoDebugExtensions;
+
+namespace {
+
+bool Approximately(float a, float b) {
+    return std::fabs(a - b) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), FLT_EPSILON * 8);
+}
+
+}  // namespace
+
+Engine::Camera* GetScreen::FindCamera() {
+    const std::vector<Engine::Camera*>& cameras = Engine::Camera::allCameras();
+    for (Engine::Camera* c : cameras)
+        if (c->gameObject()->CompareTag("MainCamera")) return c;
+    for (Engine::Camera* c : cameras)
+        if (c->gameObject()->name() == "Main Camera") return c;
+    return cameras.empty() ? nullptr : cameras.front();
+}
+
+Engine::Vector3 GetScreen::MinWorld(const Engine::Camera& camera) {
+    const Engine::Vector3 p = camera.transform()->position();
+    return {p.x - camera.orthographicSize * camera.aspect(), p.y - camera.orthographicSize, p.z};
+}
+
+Engine::Vector3 GetScreen::MaxWorld(const Engine::Camera& camera) {
+    const Engine::Vector3 p = camera.transform()->position();
+    return {p.x + camera.orthographicSize * camera.aspect(), p.y + camera.orthographicSize, p.z};
+}
+
+void Alignment::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("awakeApply", awakeApply);
+    v.Field("relative", relative);
+    v.Field("vAlign", vAlign);
+    v.Field("hAlign", hAlign);
+    v.Field("xOffset", xOffset);
+    v.Field("yOffset", yOffset);
+}
+
+void Alignment::Awake() {
+    if (awakeApply) SetAlignment();
+}
+
+void Alignment::Start() {
+    if (!awakeApply) SetAlignment();
+}
+
+void Alignment::SetAlignment() {
+    Engine::Camera* camera = GetScreen::FindCamera();
+    if (!camera) return;
+    const Engine::Vector3 c = camera->transform()->position();
+    const Engine::Vector3 min = GetScreen::MinWorld(*camera);
+    const Engine::Vector3 max = GetScreen::MaxWorld(*camera);
+    const hAlignment h = relative ? hAlignment::centerRelative : hAlign;
+    const vAlignment va = relative ? vAlignment::centerRelative : vAlign;
+    Engine::Vector3 p = transform()->position();
+    switch (h) {
+        case hAlignment::none:
+            break;
+        case hAlignment::left:
+            p.x = min.x + xOffset;
+            break;
+        case hAlignment::center:
+            p.x = c.x + xOffset;
+            break;
+        case hAlignment::right:
+            p.x = max.x + xOffset;
+            break;
+        case hAlignment::centerRelative:
+            p.x = c.x + std::fabs(max.x - c.x) * xOffset;
+            break;
+    }
+    switch (va) {
+        case vAlignment::none:
+            break;
+        case vAlignment::top:
+            p.y = max.y + yOffset;
+            break;
+        case vAlignment::center:
+            p.y = c.y + yOffset;
+            break;
+        case vAlignment::bottom:
+            p.y = min.y + yOffset;
+            break;
+        case vAlignment::centerRelative:
+            p.y = c.y + std::fabs(max.y - c.y) * yOffset;
+            break;
+    }
+    transform()->SetPosition(p);
+}
+
+Engine::Vector2 Alignment::CalculateOffsetForPosition(Engine::Vector3 p, const Engine::Camera& camera,
+                                                      hAlignment h, vAlignment v) {
+    const Engine::Vector3 c = camera.transform()->position();
+    const Engine::Vector3 min = GetScreen::MinWorld(camera);
+    const Engine::Vector3 max = GetScreen::MaxWorld(camera);
+    const auto relativeTo = [](float value, float distance) {
+        return distance == 0 ? 0.f : value / distance;
+    };
+    Engine::Vector2 offset;
+    switch (h) {
+        case hAlignment::none:
+            break;
+        case hAlignment::left:
+            offset.x = p.x - min.x;
+            break;
+        case hAlignment::center:
+            offset.x = p.x - c.x;
+            break;
+        case hAlignment::right:
+            offset.x = p.x - max.x;
+            break;
+        case hAlignment::centerRelative:
+            offset.x = relativeTo(p.x - c.x, std::fabs(max.x - c.x));
+            break;
+    }
+    switch (v) {
+        case vAlignment::none:
+            break;
+        case vAlignment::top:
+            offset.y = p.y - max.y;
+            break;
+        case vAlignment::center:
+            offset.y = p.y - c.y;
+            break;
+        case vAlignment::bottom:
+            offset.y = p.y - min.y;
+            break;
+        case vAlignment::centerRelative:
+            offset.y = relativeTo(p.y - c.y, std::fabs(max.y - c.y));
+            break;
+    }
+    return offset;
+}
+
+void Alignment::GetRelativePosition() {
+    Engine::Camera* camera = GetScreen::FindCamera();
+    if (!camera) return;
+    const Engine::Vector2 offset =
+        CalculateOffsetForPosition(transform()->position(), *camera, hAlign, vAlign);
+    xOffset = offset.x;
+    yOffset = offset.y;
+    hAlign = hAlignment::centerRelative;
+    vAlign = vAlignment::centerRelative;
+}
+
+namespace Utility {
+
+void SafeAreaAlignment::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("awakeApply", awakeApply);
+    v.Field("relativeSafeArea", relativeSafeArea);
+    v.Field("vAlign", vAlign);
+    v.Field("hAlign", hAlign);
+    v.Field("xOffset", xOffset);
+    v.Field("yOffset", yOffset);
+}
+
+void SafeAreaAlignment::Awake() {
+    if (awakeApply) SetAlignment();
+}
+
+void SafeAreaAlignment::Start() {
+    if (!awakeApply) SetAlignment();
+}
+
+void SafeAreaAlignment::SetAlignment() {
+    Engine::Camera* camera = GetScreen::FindCamera();
+    if (!camera) return;
+    Engine::Vector3 centre, min, max;
+    if (relativeSafeArea) {
+        const Engine::Rect area = Engine::Platform::SafeArea();
+        centre = camera->ScreenToWorldPoint({area.center().x, area.center().y, 0});
+        min = camera->ScreenToWorldPoint({area.xMin(), area.yMin(), 0});
+        max = camera->ScreenToWorldPoint({area.xMax(), area.yMax(), 0});
+    } else {
+        centre = camera->transform()->position();
+        min = GetScreen::MinWorld(*camera);
+        max = GetScreen::MaxWorld(*camera);
+    }
+    Engine::Vector3 p = transform()->position();
+    switch (hAlign) {
+        case hAlignment::none:
+            break;
+        case hAlignment::left:
+            p.x = min.x + xOffset;
+            break;
+        case hAlignment::center:
+            p.x = centre.x + xOffset;
+            break;
+        case hAlignment::right:
+            p.x = max.x + xOffset;
+            break;
+    }
+    switch (vAlign) {
+        case vAlignment::none:
+            break;
+        case vAlignment::top:
+            p.y = max.y + yOffset;
+            break;
+        case vAlignment::center:
+            p.y = centre.y + yOffset;
+            break;
+        case vAlignment::bottom:
+            p.y = min.y + yOffset;
+            break;
+    }
+    transform()->SetPosition(p);
+}
+
+void SafeAreaContainer::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("ignoreX", ignoreX);
+    v.Field("ignoreY", ignoreY);
+}
+
+void SafeAreaContainer::Awake() {
+    container = gameObject()->rectTransform();
+    if (!container) {
+        KormoDebugExtensions::Error(
+            KormoDebug::Game, "Cannot apply safe area - no RectTransform found on " + gameObject()->name());
+        return;
+    }
+    Refresh();
+}
+
+void SafeAreaContainer::Update() {
+    Refresh();
+}
+
+void SafeAreaContainer::Refresh() {
+    Engine::RectTransform* rect = container.Get();
+    if (!rect) return;
+    const Engine::Rect area = Engine::Platform::SafeArea();
+    if (area == lastSafeArea) return;
+    lastSafeArea = area;
+    Refresh(*rect, ignoreX, ignoreY);
+}
+
+void SafeAreaContainer::Refresh(Engine::RectTransform& rect, bool IgnoreX, bool IgnoreY) {
+    Engine::Rect area = Engine::Platform::SafeArea();
+    const auto width = static_cast<float>(Engine::Platform::ScreenWidth());
+    const auto height = static_cast<float>(Engine::Platform::ScreenHeight());
+    if (IgnoreX) {
+        area.x = 0;
+        area.width = width;
+    }
+    if (IgnoreY) {
+        area.y = 0;
+        area.height = height;
+    }
+    if (width < 1 || height < 1) {
+        NextFrameCall::Add(
+            Engine::Action([target = Engine::Handle<Engine::RectTransform>(&rect), IgnoreX, IgnoreY] {
+                if (Engine::RectTransform* r = target.Get()) Refresh(*r, IgnoreX, IgnoreY);
+            }));
+        return;
+    }
+    rect.anchorMin = {area.x / width, area.y / height};
+    rect.anchorMax = {(area.x + area.width) / width, (area.y + area.height) / height};
+}
+
+}  // namespace Utility
+
+void SmartAspectRatio::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("defaultAspectX", defaultAspectX);
+    v.Field("defaultAspectY", defaultAspectY);
+}
+
+void SmartAspectRatio::Awake() {
+    Apply();
+    Engine::Object::Destroy(this);
+}
+
+void SmartAspectRatio::Apply() {
+    const auto width = static_cast<float>(Engine::Platform::ScreenWidth());
+    const auto height = static_cast<float>(Engine::Platform::ScreenHeight());
+    if (width <= 0 || height <= 0 || defaultAspectX <= 0 || defaultAspectY <= 0) return;
+    const float r = std::max(width, height) / std::min(width, height);
+    const float b = width > height ? static_cast<float>(defaultAspectX) / static_cast<float>(defaultAspectY)
+                                   : static_cast<float>(defaultAspectY) / static_cast<float>(defaultAspectX);
+    if (Approximately(r, b)) return;
+    const float d = std::nearbyint(r * 100) / 100;  // the default rounding: halves to even
+    const Aspect* chosen = nullptr;
+    for (const Aspect& entry : aspects) {
+        if (entry.y == 0) continue;
+        const float e = std::trunc(static_cast<float>(entry.x) / static_cast<float>(entry.y) * 100) / 100;
+        if (d > e || Approximately(d, e)) {
+            chosen = &entry;
+            break;
+        }
+    }
+    if (!chosen || chosen->type == 0) return;
+    Engine::Camera* camera = GetComponent<Engine::Camera>();
+    if (!camera) return;
+    // The camera fills the screen, so its aspect is the screen's.
+    const float a = width / height;
+    camera->orthographicSize = b * camera->orthographicSize / (a + (1 - chosen->type / 2) * (b - a));
+}
+
+}  // namespace Kormo
