@@ -1,5 +1,6 @@
 // Start-up and the main loop of the game.
 #include "app/application.h"
+#include "app/registry.h"
 #include "app/startup.h"
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/core/scenedata.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/platform.h"
@@ -179,8 +181,11 @@ int Run(const Options& options) {
 
     std::string assets = options.assetsDir.empty() ? std::string(PROFESSIONS_ASSETS_DIR) : options.assetsDir;
     SceneManager::SetAssetsRoot(assets);
+    RegisterComponentTypes();
+    SceneManager::SetContentLoader(SceneFile::LoadInto);
     if (!SceneManager::LoadBuildList(assets + "/build.json")) return 1;
-    if (options.headless && !options.realTime) Runtime::SetClock(std::make_unique<TestClock>(options.fixedDt));
+    if (options.headless && !options.realTime)
+        Runtime::SetClock(std::make_unique<TestClock>(options.fixedDt));
 
     Platform::SetScreenSize(options.width, options.height);
     RendererDef def;

@@ -3,8 +3,16 @@
 #include "app/startup.h"
 
 #include "framework/core/next_frame_call.h"
+#include "framework/scenes/scene_loader.h"
+#include "framework/scenes/scene_offer.h"
 
 namespace Professions {
+
+// The scene offers asked on every transition, in catalogue order.
+void RegisterSceneOffers() {
+    using namespace Kormo::SceneManagement;
+    OfferCatalogue::Register([] { return std::make_shared<SleeplessSceneOffer>(); });
+}
 
 Kormo::StartupHooks MakeStartupHooks() {
     using Kormo::StartupPhase;
@@ -12,6 +20,10 @@ Kormo::StartupHooks MakeStartupHooks() {
     // The next-frame queue's agent must exist on the main thread before any other
     // thread can hand it work.
     hooks.Add(StartupPhase::BeforeFirstScene, "NextFrameCall.Init", [] { Kormo::NextFrameCall::Init(); });
+    hooks.Add(StartupPhase::BeforeFirstScene, "SceneOffers", RegisterSceneOffers);
+
+    hooks.Add(StartupPhase::AfterFirstScene, "SceneLoaderBase.StaticAwake",
+              [] { Kormo::SceneManagement::SceneLoaderBase::StaticAwake(); });
     return hooks;
 }
 
