@@ -9,6 +9,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
+#include "framework/localization/language_checker.h"
 
 namespace Professions {
 
@@ -31,6 +32,8 @@ void RegisterComponentTypes() {
     TypeRegistry::Register<Engine::ToggleGroup>("ToggleGroup");
     TypeRegistry::Register<Engine::Slider>("Slider");
     TypeRegistry::Register<Engine::EventSystem>("EventSystem");
+
+    TypeRegistry::Register<LanguageChecker>();
 }
 
 }  // namespace Professions

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 
 #include "framework/core/next_frame_call.h"
+#include "framework/localization/localization_resources.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/scene_offer.h"
 
@@ -24,6 +25,7 @@ Kormo::StartupHooks MakeStartupHooks() {
 
     hooks.Add(StartupPhase::AfterFirstScene, "SceneLoaderBase.StaticAwake",
               [] { Kormo::SceneManagement::SceneLoaderBase::StaticAwake(); });
+    hooks.Add(StartupPhase::AfterFirstScene, "InitLocalization.Init", [] { Kormo::Localization::InitLocalization::Init(); });
     return hooks;
 }
 
