@@ -1,0 +1,64 @@
+// The application-event agent: the engine calls its component hooks, which raise the
+// static safe events.
+#include "framework/core/application_event_agent.h"
+
+#include "engine/core/prefs.h"
+#include "engine/core/runtime.h"
+
+namespace Kormo {
+
+namespace {
+
+template <class Callback>
+void Subscribe(SafeEvent<Callback>& event, Callback callback) {
+    ApplicationEventAgent::CheckAgent();
+    event += std::move(callback);
+}
+
+}  // namespace
+
+void ApplicationEventAgent::RegisterReset() {
+    static const bool registered = [] {
+        Engine::Runtime::AddResetHandler([] {
+            applicationPause.Clear();
+            applicationFocus.Clear();
+            applicationQuit.Clear();
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+EventAccess<ApplicationEventAgent::FlagCallback> ApplicationEventAgent::OnPause() {
+    RegisterReset();
+    return {[](FlagCallback c) { Subscribe(applicationPause, std::move(c)); },
+            [](const FlagCallback& c) { applicationPause -= c; }};
+}
+
+EventAccess<ApplicationEventAgent::FlagCallback> ApplicationEventAgent::OnFocus() {
+    RegisterReset();
+    return {[](FlagCallback c) { Subscribe(applicationFocus, std::move(c)); },
+            [](const FlagCallback& c) { applicationFocus -= c; }};
+}
+
+EventAccess<ApplicationEventAgent::QuitCallback> ApplicationEventAgent::OnQuit() {
+    RegisterReset();
+    return {[](QuitCallback c) { Subscribe(applicationQuit, std::move(c)); },
+            [](const QuitCallback& c) { applicationQuit -= c; }};
+}
+
+void ApplicationEventAgent::OnApplicationPause(bool paused) {
+    applicationPause.Invoke(paused);
+}
+
+void ApplicationEventAgent::OnApplicationFocus(bool focused) {
+    applicationFocus.Invoke(focused);
+}
+
+void ApplicationEventAgent::OnApplicationQuit() {
+    applicationQuit.Invoke();
+    // At once, not batched: there is no next frame after quitting.
+    Engine::PlayerPrefs::Save();
+}
+
+}  // namespace Kormo

@@ -1,0 +1,70 @@
+// The key listener behind key_listener.h.
+#include "framework/core/key_listener.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/runtime.h"
+#include "framework/scenes/scene_loader.h"
+
+namespace Kormo {
+
+void KeyListener::RegisterReset() {
+    static const bool registered = [] {
+        Engine::Runtime::AddResetHandler([] {
+            on_key_pressed.Clear();
+            keys_to_check = {Engine::KeyCode::Escape};
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+EventAccess<KeyListener::KeyCallback> KeyListener::OnKeyPressed() {
+    RegisterReset();
+    return {&KeyListener::Subscribe, &KeyListener::Unsubscribe};
+}
+
+void KeyListener::Subscribe(KeyCallback callback) {
+    CheckAgent();
+    on_key_pressed += std::move(callback);
+    SetAgentEnabled(true);
+}
+
+void KeyListener::Unsubscribe(const KeyCallback& callback) {
+    on_key_pressed -= callback;
+    if (!on_key_pressed) SetAgentEnabled(false);
+}
+
+void KeyListener::AddKey(Engine::KeyCode key, KeyCallback on_pressed) {
+    RegisterReset();
+    if (keys_to_check.empty() && Instance() && (on_key_pressed || on_pressed)) SetAgentEnabled(true);
+    if (std::find(keys_to_check.begin(), keys_to_check.end(), key) == keys_to_check.end())
+        keys_to_check.push_back(key);
+    if (on_pressed) Subscribe(std::move(on_pressed));
+}
+
+void KeyListener::RemoveKey(Engine::KeyCode key) {
+    RegisterReset();
+    keys_to_check.remove(key);
+    if (keys_to_check.empty()) SetAgentEnabled(false);
+}
+
+void KeyListener::SetAgentEnabled(bool enabled) {
+    if (KeyListener* agent = Instance()) agent->SetEnabled(enabled);
+}
+
+void KeyListener::OnAgentAwake() {
+    RegisterReset();
+    if (!on_key_pressed) SetEnabled(false);
+}
+
+void KeyListener::Update() {
+    if (SceneManagement::SceneLoaderBase::IsLoadingLevel()) return;
+    // A copy, so that a subscriber may add or remove keys while being told.
+    const std::vector<Engine::KeyCode> keys(keys_to_check.begin(), keys_to_check.end());
+    for (Engine::KeyCode key : keys)
+        if (Engine::Input::GetKeyDown(key)) on_key_pressed.Invoke(key);
+}
+
+}  // namespace Kormo
