@@ -9,6 +9,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
+#include "framework/core/pause_manager.h"
 #include "framework/localization/language_checker.h"
 
 namespace Professions {
@@ -33,6 +34,8 @@ void RegisterComponentTypes() {
     TypeRegistry::Register<Engine::Slider>("Slider");
     TypeRegistry::Register<Engine::EventSystem>("EventSystem");
 
+    TypeRegistry::Register<Kormo::PauseButton>("PauseButton");
+    TypeRegistry::Register<Kormo::PauseToggleButton>("PauseToggleButton");
     TypeRegistry::Register<LanguageChecker>();
 }
 

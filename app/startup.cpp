@@ -2,7 +2,10 @@
 // fixed here so that every run of the game starts the same way.
 #include "app/startup.h"
 
+#include "framework/analytics/analytics_engine_log.h"
 #include "framework/core/next_frame_call.h"
+#include "framework/core/pause_manager.h"
+#include "framework/core/tween_init.h"
 #include "framework/localization/localization_resources.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/scene_offer.h"
@@ -22,10 +25,17 @@ Kormo::StartupHooks MakeStartupHooks() {
     // thread can hand it work.
     hooks.Add(StartupPhase::BeforeFirstScene, "NextFrameCall.Init", [] { Kormo::NextFrameCall::Init(); });
     hooks.Add(StartupPhase::BeforeFirstScene, "SceneOffers", RegisterSceneOffers);
+    hooks.Add(StartupPhase::BeforeFirstScene, "AnalyticsEngineLog.Subscrbe",
+              [] { Kormo::AnalyticsLog::AnalyticsEngineLog::Subscrbe(); });
 
+    hooks.Add(StartupPhase::AfterFirstScene, "PauseManager.StaticAwake",
+              [] { Kormo::PauseManager::StaticAwake(); });
     hooks.Add(StartupPhase::AfterFirstScene, "SceneLoaderBase.StaticAwake",
               [] { Kormo::SceneManagement::SceneLoaderBase::StaticAwake(); });
-    hooks.Add(StartupPhase::AfterFirstScene, "InitLocalization.Init", [] { Kormo::Localization::InitLocalization::Init(); });
+    hooks.Add(StartupPhase::AfterFirstScene, "InitLocalization.Init",
+              [] { Kormo::Localization::InitLocalization::Init(); });
+    hooks.Add(StartupPhase::AfterFirstScene, "TweenInit.InitDefault",
+              [] { Kormo::Initialize::TweenInit::InitDefault(); });
     return hooks;
 }
 
