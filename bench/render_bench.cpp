@@ -1,6 +1,8 @@
-// Off-screen rendering cost: a frame of 500 sprites at 1280x720 on the software backend,
-// and the heap allocations such a frame makes when nothing changes. The counter
-// allocs_per_frame counts operator new calls (replaced by bench/alloc_counter.cpp) per frame.
+// Off-screen rendering cost: a frame of 500 sprites and 100 UI elements (images and
+// texts on an overlay canvas) at 1280x720 on the software backend, drawn alone and as a
+// whole idle frame of the loop, and the heap allocations such a frame makes when nothing
+// changes. The counter allocs_per_frame counts operator new calls (replaced by
+// bench/alloc_counter.cpp) per frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,9 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/testing/harness.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
 
 namespace {
 
@@ -45,7 +50,28 @@ void BuildScene() {
     }
 }
 
-void BM_Frame500Sprites(benchmark::State& state) {
+// 100 UI elements on an overlay canvas: 60 tinted images and 40 short texts.
+void BuildInterface() {
+    Canvas* canvas = Canvas::CreateRoot("Canvas");
+    for (int i = 0; i < 100; ++i) {
+        GameObject* o = GameObject::Create(i < 60 ? "Image" : "Text", canvas->transform());
+        RectTransform* rt = o->rectTransform();
+        rt->sizeDelta = {110, 50};
+        rt->anchoredPosition = {static_cast<float>(i % 10) * 120.f - 540.f,
+                                static_cast<float>(i / 10) * 60.f - 270.f};
+        if (i < 60) {
+            o->AddComponent<Image>()->color = {0.2f + 0.01f * static_cast<float>(i), 0.6f, 0.9f, 0.8f};
+        } else {
+            auto* text = o->AddComponent<Text>();
+            text->text = "Label " + std::to_string(i);
+            text->fontSize = 18;
+        }
+    }
+}
+
+// Builds the scene and interface on a clean engine, then counts what each `frame` costs.
+template <class Frame>
+void MeasureFrames(benchmark::State& state, bool withEventSystem, Frame frame) {
     Log::SetEchoToStderr(false);
     Testing::Harness harness;
     if (!Renderer::Init({.headless = true, .width = 1280, .height = 720})) {
@@ -53,19 +79,32 @@ void BM_Frame500Sprites(benchmark::State& state) {
         return;
     }
     BuildScene();
+    BuildInterface();
+    if (withEventSystem) GameObject::Create("EventSystem")->AddComponent<EventSystem>();
     harness.StepFrames(3);  // buffers grow and textures reach the backend
     std::int64_t allocations = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
         Bench::StartCountingAllocations();
-        Renderer::RenderFrame();
+        frame(harness);
         allocations += Bench::StopCountingAllocations();
         ++frames;
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
         static_cast<double>(allocations) / static_cast<double>(std::max<std::int64_t>(frames, 1)));
 }
-BENCHMARK(BM_Frame500Sprites)->Unit(benchmark::kMillisecond);
+
+void BM_Frame500SpritesAnd100UiElements(benchmark::State& state) {
+    MeasureFrames(state, false, [](Testing::Harness&) { Renderer::RenderFrame(); });
+}
+BENCHMARK(BM_Frame500SpritesAnd100UiElements)->Unit(benchmark::kMillisecond);
+
+// A whole frame of the loop (input, event dispatch, updates, drawing) with nobody touching
+// the screen, the state a game's interface spends most of its time in.
+void BM_IdleFrameWithInterface(benchmark::State& state) {
+    MeasureFrames(state, true, [](Testing::Harness& harness) { harness.StepFrames(1); });
+}
+BENCHMARK(BM_IdleFrameWithInterface)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

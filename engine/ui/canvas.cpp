@@ -7,6 +7,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/scene.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
@@ -46,17 +47,73 @@ bool IsScreenSpace(const Canvas& canvas) {
     return canvas.renderMode != RenderMode::WorldSpace;
 }
 
+// Enabled canvases, kept by OnEnable and OnDisable, so that finding the roots each frame
+// neither walks the scenes nor allocates.
+std::vector<Canvas*>& EnabledCanvases() {
+    static std::vector<Canvas*> list;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        Runtime::AddResetHandler([] { list.clear(); });
+    }
+    return list;
+}
+
+// Where an object's scene comes in a walk of the scenes: loaded scenes in order, then the
+// persistent one.
+int SceneRank(const GameObject& object) {
+    const SceneData* scene = object.scene();
+    if (!scene) return -1;
+    if (scene->persistent) return SceneManager::sceneCount();
+    for (int i = 0; i < SceneManager::sceneCount(); ++i)
+        if (SceneManager::GetSceneAt(i).data() == scene) return i;
+    return -1;
+}
+
+int Depth(const Transform* t) {
+    int depth = 0;
+    for (t = t->parent(); t; t = t->parent()) ++depth;
+    return depth;
+}
+
+int ComponentIndex(const Component& c) {
+    const auto& all = c.gameObject()->components();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].get() == &c) return static_cast<int>(i);
+    return 0;
+}
+
+// Whether `a` comes before `b` in a depth-first walk of the same scene (parents before
+// children, siblings in order), the order a scene walk finds canvases in.
+bool BeforeInScene(const Canvas& a, const Canvas& b) {
+    if (a.gameObject() == b.gameObject()) return ComponentIndex(a) < ComponentIndex(b);
+    const Transform *ta = a.transform(), *tb = b.transform();
+    const int da = Depth(ta), db = Depth(tb);
+    for (int d = da; d > db; --d) ta = ta->parent();
+    for (int d = db; d > da; --d) tb = tb->parent();
+    if (ta == tb) return da < db;
+    while (ta->parent() != tb->parent()) {
+        ta = ta->parent();
+        tb = tb->parent();
+    }
+    return ta->GetSiblingIndex() < tb->GetSiblingIndex();
+}
+
 void Collect(GameObject& object, Canvas& canvas, GroupState state, std::vector<CanvasItem>& out) {
     if (!object.activeInHierarchy() || object.IsDestroying()) return;
-    for (CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
-        if (!g->enabled()) continue;
+    // components() rather than GetComponents, which builds a vector per call; on an active
+    // object isActiveAndEnabled skips disabled components and those being removed.
+    for (const auto& c : object.components()) {
+        auto* g = dynamic_cast<CanvasGroup*>(c.get());
+        if (!g || !g->isActiveAndEnabled()) continue;
         if (g->ignoreParentGroups) state = {};
         state.alpha *= Mathf::Clamp01(g->alpha);
         state.interactable = state.interactable && g->interactable;
         state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
     }
-    for (Graphic* graphic : object.GetComponents<Graphic>())
-        if (graphic->enabled()) out.push_back({graphic, &canvas, state.alpha, state.blocksRaycasts});
+    for (const auto& c : object.components())
+        if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->isActiveAndEnabled())
+            out.push_back({graphic, &canvas, state.alpha, state.blocksRaycasts});
     Transform* t = object.transform();
     for (int i = 0; i < t->childCount(); ++i) Collect(*t->GetChild(i)->gameObject(), canvas, state, out);
 }
@@ -72,6 +129,16 @@ void Canvas::VisitFields(FieldVisitor& v) {
 
 void Canvas::OnEnable() {
     UiDraw::EnsureRegistered();
+    auto& list = EnabledCanvases();
+    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase(EnabledCanvases(), this);
+}
+
+Canvas::~Canvas() {
+    std::erase(EnabledCanvases(), this);
 }
 
 void Canvas::Awake() {
@@ -129,11 +196,22 @@ Canvas* Canvas::CreateRoot(std::string_view name) {
 
 std::vector<Canvas*> Canvas::SortedRootCanvases() {
     std::vector<Canvas*> out;
-    for (Canvas* c : GameObject::FindObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled() && !c->IsDestroying() && c->isRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    SortedRootCanvases(out);
     return out;
+}
+
+void Canvas::SortedRootCanvases(std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : EnabledCanvases())
+        if (c->isActiveAndEnabled() && !c->IsDestroying() && c->isRootCanvas()) out.push_back(c);
+    // Sorting order, then hierarchy order: a total order, so std::sort gives what a stable
+    // sort of a hierarchy walk gave, without the buffer std::stable_sort allocates.
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        const int sa = SceneRank(*a->gameObject()), sb = SceneRank(*b->gameObject());
+        if (sa != sb) return sa < sb;
+        return BeforeInScene(*a, *b);
+    });
 }
 
 void CanvasScaler::VisitFields(FieldVisitor& v) {
@@ -175,8 +253,9 @@ GroupState ResolveGroups(const GameObject& object) {
     GroupState state;
     for (Transform* t = object.transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-            if (!g->isActiveAndEnabled()) continue;
+        for (const auto& c : t->gameObject()->components()) {
+            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            if (!g || !g->isActiveAndEnabled()) continue;
             state.alpha *= Mathf::Clamp01(g->alpha);
             state.interactable = state.interactable && g->interactable;
             state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
@@ -203,11 +282,16 @@ const WorldProjection& GetWorldProjection() {
 
 std::vector<CanvasItem> CollectCanvasItems(Canvas& canvas) {
     std::vector<CanvasItem> out;
+    CollectCanvasItems(canvas, out);
+    return out;
+}
+
+void CollectCanvasItems(Canvas& canvas, std::vector<CanvasItem>& out) {
+    out.clear();
     // Groups above the canvas count too, as they do for the canvas's own controls.
     GroupState above;
     if (Transform* p = canvas.transform()->parent()) above = ResolveGroups(*p->gameObject());
     Collect(*canvas.gameObject(), canvas, above, out);
-    return out;
 }
 
 std::optional<Vector2> CanvasToScreen(const Canvas& canvas, Vector3 p) {

@@ -29,6 +29,8 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
+    ~Canvas() override;
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
@@ -51,6 +53,9 @@ public:
 
     // Active, enabled root canvases, in draw order (bottom first).
     static std::vector<Canvas*> SortedRootCanvases();
+    // The same into `out`, whose storage is kept, so that a caller that keeps `out` from
+    // frame to frame does not allocate.
+    static void SortedRootCanvases(std::vector<Canvas*>& out);
 
 private:
     bool warnedNoRect_ = false;
@@ -125,6 +130,8 @@ struct CanvasItem {
 };
 // Every active, enabled graphic of a root canvas in draw order (bottom first).
 std::vector<CanvasItem> CollectCanvasItems(Canvas& canvas);
+// The same into `out` (replacing what it held), keeping its storage.
+void CollectCanvasItems(Canvas& canvas, std::vector<CanvasItem>& out);
 
 // The screen position of a point in a canvas's world space (screen canvases: the same
 // point; world canvases: through the world projection, nullopt without one).

@@ -17,6 +17,9 @@ namespace {
 struct DispatchState {
     std::vector<Handle<EventSystem>> enabled;
     EventSystem::WorldRaycaster worldRaycaster;
+    // Kept from press to press, so that hit tests do not allocate.
+    std::vector<Canvas*> canvases;
+    std::vector<CanvasItem> items;
     bool registered = false;
     bool resetHookAdded = false;
 };
@@ -104,13 +107,16 @@ void EventSystem::EnsureRegistered() {
 }
 
 RaycastHit EventSystem::RaycastUI(Vector2 screen) {
-    std::vector<Canvas*> canvases = Canvas::SortedRootCanvases();
+    auto& s = State();
+    std::vector<Canvas*>& canvases = s.canvases;
+    std::vector<CanvasItem>& items = s.items;
+    Canvas::SortedRootCanvases(canvases);
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
         Canvas& canvas = **c;
         canvas.ApplyLayout();
         std::optional<Vector3> point = ScreenToCanvas(canvas, screen);
         if (!point) continue;
-        std::vector<CanvasItem> items = CollectCanvasItems(canvas);
+        CollectCanvasItems(canvas, items);
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
             if (!it->graphic->raycastTarget || !it->blocksRaycasts) continue;
             if (it->graphic->ContainsCanvasPoint(*point))

@@ -18,7 +18,14 @@ struct DrawState {
     bool registered = false;
     bool resetHookAdded = false;
     bool warnedTexturedRadial = false;
-    std::vector<Vector2> points;  // kept to reuse its storage
+    // Kept from frame to frame, so that a frame that draws what the last one drew allocates nothing.
+    std::vector<Vector2> points;
+    std::vector<Vector2> screenPoints;
+    std::vector<Canvas*> canvases;
+    std::vector<CanvasItem> items;
+    // Its strings keep their storage; a new TextRequest each call would allocate for
+    // every text longer than the small-string buffer.
+    TextRequest request;
 };
 
 DrawState& State() {
@@ -64,7 +71,8 @@ void DrawRadial(RenderTarget& target, const Canvas& canvas, const Image& image, 
     local.push_back(r.center());
     for (int i = 0; i <= steps; ++i)
         local.push_back(OnEdge(r, start + sweep * static_cast<float>(i) / steps));
-    std::vector<Vector2> screen(local.size());
+    std::vector<Vector2>& screen = s.screenPoints;
+    screen.resize(local.size());
     if (ToScreen(canvas, *image.rectTransform(), local, screen.data())) target.DrawPolygon(screen, color);
 }
 
@@ -126,9 +134,9 @@ void DrawText(RenderTarget& target, const Canvas& canvas, const Text& text, floa
     if (!ToScreen(canvas, *rt, local, screen)) return;
     // Sizes scale with the canvas so that text keeps its place in a scaled layout.
     const float scale = r.height > 0 ? std::fabs(screen[1].y - screen[0].y) / r.height : 1.f;
-    TextRequest request;
-    request.text = text.text;
-    request.font = text.font;
+    TextRequest& request = State().request;
+    request.text.assign(text.text);
+    request.font.assign(text.font);
     request.fontSize = static_cast<float>(text.fontSize) * scale;
     request.boxSize = {std::fabs(screen[1].x - screen[0].x), std::fabs(screen[1].y - screen[0].y)};
     request.alignment = text.alignment;
@@ -146,9 +154,12 @@ void DrawText(RenderTarget& target, const Canvas& canvas, const Text& text, floa
 }
 
 void DrawCanvases(RenderTarget& target) {
-    for (Canvas* canvas : Canvas::SortedRootCanvases()) {
+    auto& s = State();
+    Canvas::SortedRootCanvases(s.canvases);
+    for (Canvas* canvas : s.canvases) {
         canvas->ApplyLayout();
-        for (const CanvasItem& item : CollectCanvasItems(*canvas)) {
+        CollectCanvasItems(*canvas, s.items);
+        for (const CanvasItem& item : s.items) {
             if (auto* image = dynamic_cast<Image*>(item.graphic))
                 DrawImage(target, *canvas, *image, item.groupAlpha);
             else if (auto* text = dynamic_cast<Text*>(item.graphic))

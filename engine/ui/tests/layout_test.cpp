@@ -145,6 +145,35 @@ TEST_F(UiScene, CanvasesSortByOrderThenHierarchy) {
         << "lower orders first, equal orders in hierarchy order, nested canvases belong to their root";
 }
 
+TEST_F(UiScene, CanvasListFollowsEnablingActivationAndDestruction) {
+    Canvas* a = Canvas::CreateRoot("A");
+    Canvas* b = Canvas::CreateRoot("B");
+    GameObject* nested = GameObject::Create("Nested", a->transform());
+    Canvas* inner = nested->AddComponent<Canvas>();
+    EXPECT_EQ(Canvas::SortedRootCanvases(), (std::vector<Canvas*>{canvas, a, b}));
+
+    a->SetEnabled(false);
+    EXPECT_EQ(Canvas::SortedRootCanvases(), (std::vector<Canvas*>{canvas, inner, b}))
+        << "under a disabled canvas a nested one is a root, in its place in the hierarchy";
+    a->gameObject()->SetActive(false);
+    EXPECT_EQ(Canvas::SortedRootCanvases(), (std::vector<Canvas*>{canvas, b}));
+    a->gameObject()->SetActive(true);
+    a->SetEnabled(true);
+    EXPECT_EQ(Canvas::SortedRootCanvases(), (std::vector<Canvas*>{canvas, a, b}))
+        << "enabled again, a canvas takes its hierarchy place, not the end of the list";
+
+    b->transform()->SetAsFirstSibling();
+    EXPECT_EQ(Canvas::SortedRootCanvases(), (std::vector<Canvas*>{b, canvas, a}));
+
+    Object::Destroy(a->gameObject());
+    EXPECT_EQ(Canvas::SortedRootCanvases(), (std::vector<Canvas*>{b, canvas}))
+        << "a canvas on its way out is not drawn";
+    harness.StepFrames(1);
+    EXPECT_EQ(Canvas::SortedRootCanvases(), (std::vector<Canvas*>{b, canvas}));
+    Object::DestroyImmediate(b);
+    EXPECT_EQ(Canvas::SortedRootCanvases(), (std::vector<Canvas*>{canvas}));
+}
+
 TEST_F(UiScene, GroupAlphaMultipliesDownTheHierarchy) {
     GameObject* outer = Place("Outer", canvasObject->transform(), {0, 0, 100, 100});
     outer->AddComponent<CanvasGroup>()->alpha = 0.5f;
