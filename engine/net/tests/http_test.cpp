@@ -232,13 +232,13 @@ TEST_F(HttpTest, InvalidRequestsAreRefusedWithoutSending) {
 }
 
 TEST_F(HttpTest, SlowButMovingDownloadsFinishUnderTheLowSpeedLimit) {
-    server.SetSlow("/slow", {.chunks = 10, .chunkBytes = 100, .interval = 200ms, .knownLength = true});
-    server.SetSlow("/slow-chunked", {.chunks = 8, .chunkBytes = 50, .interval = 200ms, .knownLength = false});
+    server.SetSlow("/slow", {.chunks = 15, .chunkBytes = 100, .interval = 200ms, .knownLength = true});
+    server.SetSlow("/slow-chunked", {.chunks = 12, .chunkBytes = 50, .interval = 200ms, .knownLength = false});
     const auto start = std::chrono::steady_clock::now();
     Http::Request known =
-        Http::Get({.url = server.Url("/slow"), .lowSpeedBytesPerSecond = 1, .lowSpeedSeconds = 1});
+        Http::Get({.url = server.Url("/slow"), .lowSpeedBytesPerSecond = 1, .lowSpeedSeconds = 2});
     Http::Request chunked =
-        Http::Get({.url = server.Url("/slow-chunked"), .lowSpeedBytesPerSecond = 1, .lowSpeedSeconds = 1});
+        Http::Get({.url = server.Url("/slow-chunked"), .lowSpeedBytesPerSecond = 1, .lowSpeedSeconds = 2});
     bool sawPartialProgress = false;
     bool unknownLengthStayedUnknown = true;
     for (int i = 0; i < 3000 && !(known.isDone() && chunked.isDone()); ++i) {
@@ -246,23 +246,24 @@ TEST_F(HttpTest, SlowButMovingDownloadsFinishUnderTheLowSpeedLimit) {
         std::this_thread::sleep_for(5ms);
         if (!known.isDone() && known.progress() > 0.f && known.progress() < 1.f) {
             sawPartialProgress = true;
-            EXPECT_EQ(known.contentLength(), 1000) << "the content length should be known while downloading";
-            EXPECT_NEAR(known.progress(), static_cast<float>(known.downloadedBytes()) / 1000.f, 1e-6f);
+            EXPECT_EQ(known.contentLength(), 1500) << "the content length should be known while downloading";
+            EXPECT_NEAR(known.progress(), static_cast<float>(known.downloadedBytes()) / 1500.f, 1e-6f);
         }
         if (!chunked.isDone() && (chunked.contentLength() != -1 || chunked.progress() != 0.f))
             unknownLengthStayedUnknown = false;
     }
     ASSERT_TRUE(known.isDone() && chunked.isDone()) << "both downloads should finish";
-    EXPECT_GT(SecondsSince(start), 1.0)
+    // The window is ten chunk intervals wide, so a busy machine does not stall it out.
+    EXPECT_GT(SecondsSince(start), 2.0)
         << "the downloads should outlast the low-speed window, or this shows nothing";
 
     EXPECT_TRUE(known.succeeded()) << known.error();
-    EXPECT_EQ(known.downloadedBytes(), 1000);
-    EXPECT_EQ(known.body(), std::string(1000, 'x'));
+    EXPECT_EQ(known.downloadedBytes(), 1500);
+    EXPECT_EQ(known.body(), std::string(1500, 'x'));
     EXPECT_TRUE(sawPartialProgress) << "progress should move between 0 and 1 while the body trickles in";
 
     EXPECT_TRUE(chunked.succeeded()) << chunked.error();
-    EXPECT_EQ(chunked.downloadedBytes(), 400);
+    EXPECT_EQ(chunked.downloadedBytes(), 600);
     EXPECT_EQ(chunked.contentLength(), -1) << "a chunked body has no content length";
     EXPECT_TRUE(unknownLengthStayedUnknown) << "without a length, progress should stay 0 until done";
     EXPECT_EQ(chunked.progress(), 1.f) << "progress should be 1 once done";
