@@ -11,6 +11,7 @@
 #include "engine/ui/graphic.h"
 #include "framework/core/pause_manager.h"
 #include "framework/localization/language_checker.h"
+#include "framework/ui/service_window_types.h"
 
 namespace Professions {
 
@@ -37,6 +38,7 @@ void RegisterComponentTypes() {
     TypeRegistry::Register<Kormo::PauseButton>("PauseButton");
     TypeRegistry::Register<Kormo::PauseToggleButton>("PauseToggleButton");
     TypeRegistry::Register<LanguageChecker>();
+    Kormo::RegisterServiceWindowTypes();
 }
 
 }  // namespace Professions

@@ -6,11 +6,21 @@
 #include "framework/core/next_frame_call.h"
 #include "framework/core/pause_manager.h"
 #include "framework/core/tween_init.h"
+#include "framework/localization/languages.h"
 #include "framework/localization/localization_resources.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/scene_offer.h"
+#include "framework/ui/service_message.h"
 
 namespace Professions {
+
+// The loader shows download progress in the service message, in the current language.
+void ConnectLoaderWindows() {
+    using Kormo::SceneManagement::SceneLoaderBase;
+    SceneLoaderBase::SetServiceMessage(std::make_shared<Kormo::ServiceMessageWindow>());
+    SceneLoaderBase::SetRussianLanguageQuery(
+        [] { return Languages::GetLanguage() == Languages::Language::Russian; });
+}
 
 // The scene offers asked on every transition, in catalogue order.
 void RegisterSceneOffers() {
@@ -25,6 +35,7 @@ Kormo::StartupHooks MakeStartupHooks() {
     // thread can hand it work.
     hooks.Add(StartupPhase::BeforeFirstScene, "NextFrameCall.Init", [] { Kormo::NextFrameCall::Init(); });
     hooks.Add(StartupPhase::BeforeFirstScene, "SceneOffers", RegisterSceneOffers);
+    hooks.Add(StartupPhase::BeforeFirstScene, "SceneLoaderWindows", ConnectLoaderWindows);
     hooks.Add(StartupPhase::BeforeFirstScene, "AnalyticsEngineLog.Subscrbe",
               [] { Kormo::AnalyticsLog::AnalyticsEngineLog::Subscrbe(); });
 

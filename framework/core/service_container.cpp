@@ -1,6 +1,9 @@
 // The service container behind service_container.h.
 #include "framework/core/service_container.h"
 
+#include <string>
+
+#include "engine/core/resources.h"
 #include "framework/core/debug.h"
 #include "framework/ui/canvas_constructor.h"
 
@@ -39,6 +42,34 @@ Engine::RectTransform* ServiceContainer::canvas() {
     rect->SetParent(parent->transform(), false);
     canvas_ = rect;
     return rect;
+}
+
+Engine::GameObject* ServiceContainer::Instantiate(const Engine::Template& original) {
+    return Engine::Instantiate(original, container()->transform());
+}
+
+Engine::GameObject* ServiceContainer::InstantiateUI(const Engine::Template& original, bool add_beginning) {
+    Engine::RectTransform* parent = canvas();
+    Engine::GameObject* copy = Engine::Instantiate(original, parent);
+    if (!copy) return nullptr;
+    // The anchored position is a stored field here, so the copy has the template's already.
+    if (add_beginning) copy->transform()->SetAsFirstSibling();
+    return copy;
+}
+
+Engine::GameObject* ServiceContainer::InstantiatePrefab(const std::type_info& type,
+                                                        std::string_view prefab_path, bool ui,
+                                                        bool add_beginning) {
+    std::shared_ptr<const Engine::Template> original =
+        Engine::Resources::Exists(prefab_path) ? Engine::Resources::Load<Engine::Template>(prefab_path)
+                                               : nullptr;
+    if (!original) {
+        KormoDebugExtensions::Warning(
+            KormoDebug::Game,
+            Utils::TypeName(type) + ": Prefab not found to path " + std::string(prefab_path));
+        return nullptr;
+    }
+    return ui ? InstantiateUI(*original, add_beginning) : Instantiate(*original);
 }
 
 bool ServiceContainer::IsContainer(const Engine::Object* object) {

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <string_view>
+#include <typeinfo>
 
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
+#include "engine/core/scenedata.h"
 
 namespace Kormo {
 
@@ -31,6 +33,16 @@ public:
     static T* AddComponentUI() {
         return canvas()->gameObject()->AddComponent<T>();
     }
+    // A copy of the template under the container (local placement); null when it fails.
+    static Engine::GameObject* Instantiate(const Engine::Template& original);
+    // A copy under the service canvas with the template's anchored position; with
+    // add_beginning it becomes the canvas's first child (drawn below its siblings).
+    static Engine::GameObject* InstantiateUI(const Engine::Template& original, bool add_beginning = false);
+    // Loads the template at `prefab_path` and creates it under the container (or, with
+    // ui, under the canvas). A missing template logs the warning
+    // type's name + ": Prefab not found to path " + path and gives null.
+    static Engine::GameObject* InstantiatePrefab(const std::type_info& type, std::string_view prefab_path,
+                                                 bool ui, bool add_beginning);
     // True for the container object itself (which is never destroyed).
     static bool IsContainer(const Engine::Object* object);
     // Destroys an object or component after `delay` seconds of scaled time; the container
@@ -51,6 +63,17 @@ public:
     // Adds a T to the container when none is registered.
     static void CheckAgent() {
         if (!Instance()) ServiceContainer::AddComponent<T>();
+    }
+    // True when an agent is registered, else after creating it from the template at
+    // `prefab_path` under the container; false (warning logged) when the template is missing.
+    static bool CheckAgent(std::string_view prefab_path) {
+        if (Instance()) return true;
+        return ServiceContainer::InstantiatePrefab(typeid(T), prefab_path, false, false) != nullptr;
+    }
+    // The same under the service canvas; add_beginning puts it below the other windows.
+    static bool CheckUIAgent(std::string_view prefab_path, bool add_beginning = false) {
+        if (Instance()) return true;
+        return ServiceContainer::InstantiatePrefab(typeid(T), prefab_path, true, add_beginning) != nullptr;
     }
     // See ServiceContainer::Destroy: the container object itself is refused.
     static void Destroy(Engine::Object* object, float delay = 0.f) {

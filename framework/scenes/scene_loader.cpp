@@ -1,5 +1,5 @@
-// The scene loader's state and operations, the transition base, the normal transition
-// and the run of the pending loadables.
+// The scene loader's state and operations, the transition base and the run of the
+// pending loadables.
 #include "framework/scenes/scene_loader.h"
 
 #include <algorithm>
@@ -16,6 +16,10 @@
 #include "framework/core/coroutine_handler.h"
 #include "framework/core/debug.h"
 #include "framework/core/next_frame_call.h"
+#include "framework/scenes/transitions.h"
+#include "framework/ui/canvas_constructor.h"
+#include "framework/ui/service_fade.h"
+#include "framework/ui/warning_panel.h"
 
 namespace Kormo::SceneManagement {
 
@@ -108,6 +112,11 @@ std::shared_ptr<TransitionHandler> TransitionHandler::AnimationDuration(float se
     return shared_from_this();
 }
 
+std::shared_ptr<TransitionHandler> TransitionHandler::FadeColor(Engine::Color color) {
+    fade_color = color;
+    return shared_from_this();
+}
+
 bool TransitionHandler::Accept() {
     if (target_scene_.empty() || target_scene_ == SceneLoaderBase::none_scene) {
         Error("Switch to Null scene is impossible!");
@@ -139,13 +148,20 @@ void TransitionHandler::ScreenObscured() {
     if (allow_screen_obscured_event) SceneLoaderBase::CallScreenObscured();
 }
 
-void TransitionHandler::CheckOffers(const std::string& current_scene) {
-    if (SceneLoaderBase::CheckAllOffers(current_scene, target_scene_) == OfferReply::ShowWithAds) {
-        ADS::Core::AdsInterop::OnFullscreenAdVisibilityChanged() +=
-            ADS::Core::AdsInterop::FlagChange(this, &TransitionHandler::OnAdVisibilityChanged);
-        return;
-    }
-    ContinueLoading();
+OfferReply TransitionHandler::CheckOffers(const std::string& current_scene) {
+    const OfferReply reply = SceneLoaderBase::CheckAllOffers(current_scene, target_scene_);
+    if (reply == OfferReply::ShowWithAds)
+        WaitForAdvertisement();
+    else
+        ContinueLoading();
+    return reply;
+}
+
+void TransitionHandler::WaitForAdvertisement() {
+    // Subscribing first and checking after means a close in between cannot be missed.
+    ADS::Core::AdsInterop::OnFullscreenAdVisibilityChanged() +=
+        ADS::Core::AdsInterop::FlagChange(this, &TransitionHandler::OnAdVisibilityChanged);
+    if (!ADS::Core::AdsInterop::isFullscreenAdVisible()) OnAdVisibilityChanged(false);
 }
 
 void TransitionHandler::OnAdVisibilityChanged(bool visible) {
@@ -164,65 +180,23 @@ void TransitionHandler::ContinueLoading() {
         return;
     }
     Log("Start coroutine of Load scene resources");
+    // A load that completes within its first step lets the loader forget this transition
+    // before Start returns.
+    const std::shared_ptr<TransitionHandler> keep = shared_from_this();
     loadAction = CoroutineHandler::Start(LoadAction());
 }
 
 void TransitionHandler::Complete() {
+    CanvasConstructor::CreateEventSystemIfNotExist();
+    if (visible_loading_ui) ServiceFade::HideLoadingUI();
+    ServiceFade::FadeScreen(0, fade_out_duration, {}, fade_color);
     SceneLoaderBase::CompleteTransition(*this);
 }
 
-// ---- TransitionHandlerMain
-
-std::shared_ptr<TransitionHandler> TransitionHandlerMain::AllowSceneActivation(bool allow) {
-    if (operation) operation->allowSceneActivation = allow;
-    return TransitionHandler::AllowSceneActivation(allow);
-}
-
-void TransitionHandlerMain::PrepareTransition() {
-    Log("Prepare default transition");
-    ScreenObscured();
-    CheckOffers(SceneLoaderBase::GetCurrentSceneName());
-}
-
-Engine::Routine TransitionHandlerMain::LoadAction() {
-    // The routine owns the transition: the loader forgets it on completion.
-    auto self = std::static_pointer_cast<TransitionHandlerMain>(shared_from_this());
-    return [](std::shared_ptr<TransitionHandlerMain> t) -> Engine::Routine {
-        SceneLoaderBase::ReportProgress(0.01f);
-        const float start = Engine::Time::unscaledTime();
-        if (t->handle_loadables) {
-            std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction();
-            if (resources)
-                co_yield std::move(resources);
-            else
-                co_yield nullptr;
-        }
-        Log("Load target scene: " + t->target_scene_);
-        t->operation = Engine::SceneManager::LoadSceneAsync(t->target_scene_);
-        const std::string first = SceneLoaderBase::first_scene();
-        if (!t->operation && t->target_scene_ != first) {
-            t->target_scene_ = first;
-            t->operation = Engine::SceneManager::LoadSceneAsync(t->target_scene_);
-        }
-        if (!t->operation) {
-            Error("First scene " + t->target_scene_ + " are not found.");
-            co_return;
-        }
-        t->operation->allowSceneActivation = t->allow_done_transition;
-        if (t->animation_duration > 0) {
-            const float remaining = t->animation_duration - (Engine::Time::unscaledTime() - start);
-            if (remaining > 0) co_yield Engine::WaitForSecondsRealtime(remaining);
-        }
-        while (!t->operation->isDone()) {
-            SceneLoaderBase::ReportProgress(std::min(t->operation->progress() + 0.05f, 1.f));
-            co_yield nullptr;
-        }
-        SceneLoaderBase::ReportProgress(1.f);
-        while (!t->allow_done_transition ||
-               !EqualsIgnoreCase(Engine::SceneManager::GetActiveScene().name(), t->target_scene_))
-            co_yield nullptr;
-        t->Complete();
-    }(std::move(self));
+void TransitionHandler::FailToLoad() {
+    Error("First scene " + target_scene_ + " are not found.");
+    WarningPanel::ShowNoConnection(true, false);
+    SceneLoaderBase::CompleteTransition(*this);
 }
 
 // ---- LoadResources
@@ -343,6 +317,24 @@ void SceneLoaderBase::EnsureReset() {
 std::shared_ptr<TransitionHandler> SceneLoaderBase::SwitchToScene(const std::string& target_scene,
                                                                   float fade_duration) {
     return ApplyTransition(std::make_shared<TransitionHandlerMain>(target_scene, fade_duration));
+}
+
+std::shared_ptr<TransitionHandler> SceneLoaderBase::SwitchViaEmpty(const std::string& target_scene) {
+    return ApplyTransition(std::make_shared<TransitionViaEmpty>(target_scene));
+}
+
+std::shared_ptr<TransitionHandler> SceneLoaderBase::SimulateTransition(Engine::Action on_screen_obscured,
+                                                                       Engine::Action show_ads,
+                                                                       float override_duration) {
+    return ApplyTransition(std::make_shared<SimulationTransitionHandler>(
+        std::move(on_screen_obscured), std::move(show_ads), override_duration));
+}
+
+std::shared_ptr<TransitionHandler> SceneLoaderBase::SimulateTransition(const std::string& name,
+                                                                       Engine::Action on_screen_obscured,
+                                                                       float override_duration) {
+    return ApplyTransition(std::make_shared<SimulationTransitionOffersHandler>(
+        name, std::move(on_screen_obscured), override_duration));
 }
 
 std::shared_ptr<TransitionHandler> SceneLoaderBase::SwitchToScene(const std::string& target_scene,
@@ -543,10 +535,12 @@ void SceneLoaderBase::CallScreenObscured() {
 
 void SceneLoaderBase::ReportProgress(float value) {
     const std::vector<ProgressCallback> subscribers = OnLoadProgressChange;
-    try {
-        for (const auto& callback : subscribers) callback(value);
-    } catch (...) {
-        LogCaught("OnLoadProgressChange");
+    for (const auto& callback : subscribers) {
+        try {
+            callback(value);
+        } catch (...) {
+            LogCaught("OnLoadProgressChange");
+        }
     }
 }
 

@@ -60,6 +60,8 @@ public:
     std::shared_ptr<TransitionHandler> FadeOutDuration(float seconds);
     std::shared_ptr<TransitionHandler> AllowScreenObscuredEvent(bool allow);
     std::shared_ptr<TransitionHandler> AnimationDuration(float seconds);
+    // Fully transparent (the default) means the fade window's own colour.
+    std::shared_ptr<TransitionHandler> FadeColor(Engine::Color color);
     bool IsSceneActivationAllowed() const { return allow_done_transition; }
 
     const std::string& target_scene() const { return target_scene_; }
@@ -80,11 +82,19 @@ protected:
     // Raises the loader's screen-obscured event when allowed.
     void ScreenObscured();
     // Asks the offers; waits for a full-screen advertisement or continues loading.
-    void CheckOffers(const std::string& current_scene);
+    // Returns the reply.
+    OfferReply CheckOffers(const std::string& current_scene);
+    // Continues loading once the full-screen advertisement has closed; at once when none
+    // is visible now (it closed or failed before the wait began).
+    void WaitForAdvertisement();
     // Starts LoadAction on the persistent routine host, once.
     void ContinueLoading();
-    // Tells the loader that the transition is complete.
+    // Makes sure the input dispatcher exists, hides the loading elements, starts the fade
+    // back and tells the loader that the transition is complete.
     virtual void Complete();
+    // The target and the first scene could not load: shows the no-connection panel above
+    // the fade and clears the transition so that a later change can run.
+    void FailToLoad();
 
     float fade_out_duration;
     float fade_in_duration;
@@ -92,6 +102,7 @@ protected:
     bool visible_loading_ui = true;
     bool handle_loadables = true;
     bool allow_screen_obscured_event = true;
+    Engine::Color fade_color = Engine::Color::Clear();
     std::string target_scene_;
     bool allow_done_transition = true;
     Engine::Coroutine loadAction;
@@ -101,24 +112,6 @@ private:
     void OnAdVisibilityChanged(bool visible);
 
     std::uint8_t loadState_ = loadStateAwake;
-};
-
-// The normal scene change: screen obscured, offers, pending loadables, asynchronous load
-// of the target (the first scene when the target cannot load), wait until active, complete.
-class TransitionHandlerMain : public TransitionHandler {
-public:
-    using TransitionHandler::AllowSceneActivation;
-    using TransitionHandler::TransitionHandler;
-    std::string_view TypeName() const override { return "TransitionHandlerMain"; }
-    // Also passes the permission to the running scene load.
-    std::shared_ptr<TransitionHandler> AllowSceneActivation(bool allow) override;
-
-protected:
-    void PrepareTransition() override;
-    Engine::Routine LoadAction() override;
-
-private:
-    std::shared_ptr<Engine::AsyncOperation> operation;
 };
 
 // The run of the pending loadables of one transition, as a routine for the transition.
@@ -167,6 +160,18 @@ public:
     static std::shared_ptr<TransitionHandler> SwitchToScene(
         const std::string& target_scene, TransitionMethod transition_type, float fade_duration = -1,
         Engine::LoadSceneMode scene_load_mode = Engine::LoadSceneMode::Single);
+    // A transition through an empty scene, with a fade of transition_duration.
+    static std::shared_ptr<TransitionHandler> SwitchViaEmpty(const std::string& target_scene);
+    // A transition without scene change; `show_ads` may show a full-screen advertisement
+    // that holds the dark screen; `on_screen_obscured` runs after the fade back starts.
+    static std::shared_ptr<TransitionHandler> SimulateTransition(Engine::Action on_screen_obscured,
+                                                                 Engine::Action show_ads,
+                                                                 float override_duration = -1);
+    // A transition without scene change that asks the offers as if leaving the scene `name`;
+    // an offer's scene is shown on top until the offer completes.
+    static std::shared_ptr<TransitionHandler> SimulateTransition(const std::string& name,
+                                                                 Engine::Action on_screen_obscured,
+                                                                 float override_duration = -1);
     // Installs `transition` unless one runs or it refuses itself; returns the current one.
     static std::shared_ptr<TransitionHandler> ApplyTransition(std::shared_ptr<TransitionHandler> transition);
 
@@ -207,7 +212,7 @@ public:
     static const std::vector<std::shared_ptr<ISceneOffer>>& Offers();
 
     static SafeEvent<Engine::Action>& OnScreenObscured() { return screenObscured; }
-    // Subscribers are called in order; a failure ends that notification.
+    // Subscribers are called in order; a failing one is logged and the others still run.
     static void AddLoadProgressListener(ProgressCallback callback);
     static void RemoveLoadProgressListener(const ProgressCallback& callback);
 

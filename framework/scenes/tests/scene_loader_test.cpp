@@ -237,13 +237,13 @@ TEST_F(SceneLoaderTest, OffersChangingTheListDuringTheWalkAreNeitherRepeatedNorS
 }
 
 TEST_F(SceneLoaderTest, ShowWithAdsHoldsTheTransitionUntilTheAdCloses) {
+    using Kormo::ADS::Core::AdsInterop;
     auto ads = Offer(-300, "ads");
     ads->reply = OfferReply::ShowWithAds;
+    // The advertisement becomes visible as the offer shows it.
+    ads->onAsked = [] { AdsInterop::isFullscreenAdVisible(true); };
     SceneLoaderBase::SwitchToScene("Game");
-    harness.StepFrames(10);
-    using Kormo::ADS::Core::AdsInterop;
-    AdsInterop::isFullscreenAdVisible(true);
-    harness.StepFrames(10);
+    harness.StepFrames(20);
     EXPECT_EQ(Active(), "InitScene") << "the transition waits while the advertisement shows";
     EXPECT_TRUE(SceneLoaderBase::suspended_scene().empty());
     AdsInterop::isFullscreenAdVisible(false);
@@ -391,14 +391,14 @@ TEST_F(LoadResourcesTest, FailingWorkIsLoggedAndTheRunGoesOn) {
     EXPECT_TRUE(harness.LogContains("Load resources for scene done!"));
 }
 
-TEST_F(LoadResourcesTest, AFailingProgressSubscriberEndsThatNotification) {
+TEST_F(LoadResourcesTest, AFailingProgressSubscriberDoesNotStarveTheNextOne) {
     int later = 0;
     SceneLoaderBase::RemoveLoadProgressListener(record);
     SceneLoaderBase::AddLoadProgressListener(
         SceneLoaderBase::ProgressCallback([](float) { throw std::runtime_error("listener broke"); }));
     SceneLoaderBase::AddLoadProgressListener(SceneLoaderBase::ProgressCallback([&](float) { ++later; }));
     SceneLoaderBase::ReportProgress(0.3f);
-    EXPECT_EQ(later, 0) << "subscribers after a failing one miss the value";
+    EXPECT_EQ(later, 1) << "a subscriber after a failing one still gets the value";
     EXPECT_TRUE(harness.LogContains(LogLevel::Exception, "OnLoadProgressChange"));
 }
 

@@ -1,0 +1,360 @@
+// The transition kinds behind transitions.h.
+#include "framework/scenes/transitions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/core/fields.h"
+#include "engine/core/time.h"
+#include "framework/ads/ads_interop.h"
+#include "framework/analytics/analytics_manager.h"
+#include "framework/core/coroutine_handler.h"
+#include "framework/core/debug.h"
+#include "framework/core/key_listener.h"
+#include "framework/ui/canvas_constructor.h"
+#include "framework/ui/service_fade.h"
+
+namespace Kormo::SceneManagement {
+
+using Utility::KormoDebug;
+using Utility::KormoDebugExtensions;
+
+namespace {
+
+void Log(std::string_view message) {
+    KormoDebugExtensions::Log(KormoDebug::SceneLoader, message);
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// Calls the screen-changed action of a simulation; a failure is logged as "On Screen Changed".
+void CallScreenChanged(const Engine::Action& action) {
+    Log("Simulation call Screen Changed event");
+    if (!action) return;
+    try {
+        action();
+    } catch (const std::exception& e) {
+        KormoDebugExtensions::Exception(KormoDebug::SceneLoader, "On Screen Changed", e);
+    } catch (...) {
+        KormoDebugExtensions::Exception(KormoDebug::SceneLoader, "On Screen Changed",
+                                        std::runtime_error("unknown exception"));
+    }
+}
+
+// Starts the load of `target` replacing the current scene; when it cannot start and the
+// target is not the first scene, the first scene instead (and `target` becomes it).
+std::shared_ptr<Engine::AsyncOperation> StartTargetLoad(std::string& target) {
+    Log("Load target scene: " + target);
+    std::shared_ptr<Engine::AsyncOperation> operation = Engine::SceneManager::LoadSceneAsync(target);
+    const std::string first = SceneLoaderBase::first_scene();
+    if (!operation && target != first) {
+        target = first;
+        operation = Engine::SceneManager::LoadSceneAsync(target);
+    }
+    return operation;
+}
+
+// What is left of `animation_duration` since `start` (unscaled), when positive.
+float RemainingAnimation(float animation_duration, float start) {
+    if (animation_duration <= 0) return 0;
+    return std::max(0.f, animation_duration - (Engine::Time::unscaledTime() - start));
+}
+
+}  // namespace
+
+// ---- TransitionHandlerMain
+
+std::shared_ptr<TransitionHandler> TransitionHandlerMain::AllowSceneActivation(bool allow) {
+    if (operation) operation->allowSceneActivation = allow;
+    return TransitionHandler::AllowSceneActivation(allow);
+}
+
+void TransitionHandlerMain::PrepareTransition() {
+    Log("Prepare default transition");
+    ServiceFade::FadeScreen(
+        1, fade_in_duration,
+        [self = std::static_pointer_cast<TransitionHandlerMain>(shared_from_this())] {
+            self->ScreenObscured();
+            self->CheckOffers(SceneLoaderBase::GetCurrentSceneName());
+        },
+        fade_color);
+}
+
+Engine::Routine TransitionHandlerMain::LoadAction() {
+    // The routine owns the transition: the loader forgets it on completion.
+    auto self = std::static_pointer_cast<TransitionHandlerMain>(shared_from_this());
+    return [](std::shared_ptr<TransitionHandlerMain> t) -> Engine::Routine {
+        if (t->visible_loading_ui) ServiceFade::ShowLoadingUI();
+        SceneLoaderBase::ReportProgress(0.01f);
+        const float start = Engine::Time::unscaledTime();
+        if (t->handle_loadables) {
+            std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction();
+            if (resources)
+                co_yield std::move(resources);
+            else
+                co_yield nullptr;
+        }
+        t->operation = StartTargetLoad(t->target_scene_);
+        if (!t->operation) {
+            t->FailToLoad();
+            co_return;
+        }
+        t->operation->allowSceneActivation = t->allow_done_transition;
+        if (const float remaining = RemainingAnimation(t->animation_duration, start); remaining > 0)
+            co_yield Engine::WaitForSecondsRealtime(remaining);
+        while (!t->operation->isDone()) {
+            SceneLoaderBase::ReportProgress(std::min(t->operation->progress() + 0.05f, 1.f));
+            co_yield nullptr;
+        }
+        SceneLoaderBase::ReportProgress(1.f);
+        while (!t->allow_done_transition ||
+               !EqualsIgnoreCase(Engine::SceneManager::GetActiveScene().name(), t->target_scene_))
+            co_yield nullptr;
+        t->Complete();
+    }(std::move(self));
+}
+
+// ---- TransitionViaEmpty
+
+TransitionViaEmpty::TransitionViaEmpty(std::string target_scene)
+    : TransitionHandler(std::move(target_scene), SceneLoaderBase::transition_duration()) {}
+
+std::shared_ptr<TransitionHandler> TransitionViaEmpty::AllowSceneActivation(bool allow) {
+    if (operation) operation->allowSceneActivation = allow;
+    return TransitionHandler::AllowSceneActivation(allow);
+}
+
+void TransitionViaEmpty::PrepareTransition() {
+    Log("Prepare transition via empty");
+    ServiceFade::FadeScreen(
+        1, fade_in_duration,
+        [self = std::static_pointer_cast<TransitionViaEmpty>(shared_from_this())] {
+            self->ScreenObscured();
+            if (self->visible_loading_ui) ServiceFade::ShowLoadingUI();
+            SceneLoaderBase::ReportProgress(0.01f);
+            self->current_scene = SceneLoaderBase::GetCurrentSceneName();
+            CoroutineHandler::Start(self->EmptySceneRoutine());
+        },
+        fade_color);
+}
+
+Engine::Routine TransitionViaEmpty::EmptySceneRoutine() {
+    auto self = std::static_pointer_cast<TransitionViaEmpty>(shared_from_this());
+    return [](std::shared_ptr<TransitionViaEmpty> t) -> Engine::Routine {
+        Log("Load empty scene");
+        const Engine::Scene old = Engine::SceneManager::GetSceneByName(t->current_scene);
+        Engine::SceneManager::SetActiveScene(Engine::SceneManager::CreateScene(SceneLoaderBase::none_scene));
+        if (std::shared_ptr<Engine::AsyncOperation> unload = Engine::SceneManager::UnloadSceneAsync(old)) {
+            while (!unload->isDone()) {
+                SceneLoaderBase::ReportProgress(unload->progress() * 0.5f);
+                co_yield nullptr;
+            }
+        }
+        // The advertisement must be seen, so the screen is cleared for it.
+        if (t->CheckOffers(t->current_scene) == OfferReply::ShowWithAds) ServiceFade::SetAlpha(0);
+    }(std::move(self));
+}
+
+Engine::Routine TransitionViaEmpty::LoadAction() {
+    auto self = std::static_pointer_cast<TransitionViaEmpty>(shared_from_this());
+    return [](std::shared_ptr<TransitionViaEmpty> t) -> Engine::Routine {
+        ServiceFade::SetAlpha(1);
+        const float start = Engine::Time::unscaledTime();
+        if (t->handle_loadables) {
+            std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction();
+            if (resources)
+                co_yield std::move(resources);
+            else
+                co_yield nullptr;
+        }
+        t->operation = StartTargetLoad(t->target_scene_);
+        if (!t->operation) {
+            t->FailToLoad();
+            co_return;
+        }
+        t->operation->allowSceneActivation = t->allow_done_transition;
+        if (const float remaining = RemainingAnimation(t->animation_duration, start); remaining > 0)
+            co_yield Engine::WaitForSecondsRealtime(remaining);
+        while (!t->operation->isDone()) {
+            SceneLoaderBase::ReportProgress(std::min(0.6f + t->operation->progress() * 0.5f, 1.f));
+            co_yield nullptr;
+        }
+        SceneLoaderBase::ReportProgress(1.f);
+        while (!t->allow_done_transition || !SceneLoaderBase::IsSceneActive(t->target_scene_))
+            co_yield nullptr;
+        t->Complete();
+    }(std::move(self));
+}
+
+// ---- SimulationTransitionHandler
+
+SimulationTransitionHandler::SimulationTransitionHandler(Engine::Action on_screen_obscured,
+                                                         Engine::Action show_ads_action,
+                                                         float override_duration)
+    : TransitionHandler(std::string(SceneLoaderBase::transition_simulation), override_duration),
+      show_ads(std::move(show_ads_action)),
+      screen_changed(std::move(on_screen_obscured)) {
+    fade_color = Engine::Color::Black();
+    visible_loading_ui = false;
+}
+
+void SimulationTransitionHandler::PrepareTransition() {
+    Log("Prepare simulation transition without change scene");
+    ServiceFade::FadeScreen(
+        1, fade_in_duration,
+        [self = std::static_pointer_cast<SimulationTransitionHandler>(shared_from_this())] {
+            self->ScreenObscured();
+            if (!self->show_ads || ADS::Core::AdsInterop::isFullscreenAdVisible()) {
+                self->ContinueLoading();
+                return;
+            }
+            // Checked after the call: an advertisement that closed or failed within it
+            // must not hold the dark screen.
+            try {
+                self->show_ads();
+            } catch (const std::exception& e) {
+                KormoDebugExtensions::Exception(KormoDebug::SceneLoader, "Show ads", e);
+            }
+            self->WaitForAdvertisement();
+        },
+        fade_color);
+}
+
+Engine::Routine SimulationTransitionHandler::LoadAction() {
+    auto self = std::static_pointer_cast<SimulationTransitionHandler>(shared_from_this());
+    return [](std::shared_ptr<SimulationTransitionHandler> t) -> Engine::Routine {
+        const float start = Engine::Time::unscaledTime();
+        if (t->handle_loadables && SceneLoaderBase::IsResourcesAreWaiting()) {
+            if (t->visible_loading_ui) ServiceFade::ShowLoadingUI();
+            if (std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction())
+                co_yield std::move(resources);
+        }
+        if (const float remaining = RemainingAnimation(t->animation_duration, start); remaining > 0)
+            co_yield Engine::WaitForSecondsRealtime(remaining);
+        while (!t->allow_done_transition) co_yield nullptr;
+        t->Complete();
+        CallScreenChanged(t->screen_changed);
+    }(std::move(self));
+}
+
+// ---- SimulationTransitionOffersHandler
+
+SimulationTransitionOffersHandler::SimulationTransitionOffersHandler(std::string name,
+                                                                     Engine::Action on_screen_obscured,
+                                                                     float override_duration)
+    : TransitionHandler(name, override_duration),
+      screen_changed(std::move(on_screen_obscured)),
+      transition_name(std::move(name)) {
+    fade_color = Engine::Color::Black();
+    visible_loading_ui = false;
+}
+
+void SimulationTransitionOffersHandler::PrepareTransition() {
+    Log("Prepare simulation transition without change scene");
+    ServiceFade::FadeScreen(
+        1, fade_in_duration,
+        [self = std::static_pointer_cast<SimulationTransitionOffersHandler>(shared_from_this())] {
+            self->ScreenObscured();
+            const OfferReply reply = SceneLoaderBase::CheckAllOffers(
+                self->transition_name, std::string(SceneLoaderBase::transition_simulation));
+            if (reply == OfferReply::Skipped) {
+                self->ContinueLoading();
+                return;
+            }
+            if (reply == OfferReply::ShowWithAds) {
+                self->WaitForAdvertisement();
+                return;
+            }
+            if (self->visible_loading_ui) ServiceFade::ShowLoadingUI();
+            Log("Load Offer scene: " + self->target_scene_);
+            std::shared_ptr<Engine::AsyncOperation> load =
+                Engine::SceneManager::LoadSceneAsync(self->target_scene_, Engine::LoadSceneMode::Additive);
+            if (!load) {
+                self->ContinueLoading();
+                return;
+            }
+            self->loadAction = CoroutineHandler::Start(self->OfferSceneRoutine(std::move(load)));
+        },
+        fade_color);
+}
+
+Engine::Routine SimulationTransitionOffersHandler::OfferSceneRoutine(
+    std::shared_ptr<Engine::AsyncOperation> load) {
+    auto self = std::static_pointer_cast<SimulationTransitionOffersHandler>(shared_from_this());
+    return [](std::shared_ptr<SimulationTransitionOffersHandler> t,
+              std::shared_ptr<Engine::AsyncOperation> operation) -> Engine::Routine {
+        if (t->animation_duration > 0) co_yield Engine::WaitForSecondsRealtime(t->animation_duration);
+        while (!operation->isDone()) co_yield nullptr;
+        const Engine::Scene offer_scene = Engine::SceneManager::GetSceneByName(t->target_scene_);
+        Engine::SceneManager::SetActiveScene(offer_scene);
+        ServiceFade::HideLoadingUI();
+        t->loadAction = {};
+        ServiceFade::FadeScreen(0, t->fade_out_duration, {}, t->fade_color);
+        CanvasConstructor::CreateEventSystemIfNotExist();
+    }(std::move(self), std::move(load));
+}
+
+void SimulationTransitionOffersHandler::CompleteOffer(ISceneOffer& /*offer*/) {
+    Log("Complete offer");
+    ServiceFade::FadeScreen(
+        1, fade_in_duration,
+        [self = std::static_pointer_cast<SimulationTransitionOffersHandler>(shared_from_this())] {
+            self->ContinueLoading();
+        },
+        fade_color);
+}
+
+Engine::Routine SimulationTransitionOffersHandler::LoadAction() {
+    auto self = std::static_pointer_cast<SimulationTransitionOffersHandler>(shared_from_this());
+    return [](std::shared_ptr<SimulationTransitionOffersHandler> t) -> Engine::Routine {
+        const float start = Engine::Time::unscaledTime();
+        if (t->target_scene_ != t->transition_name) {
+            const Engine::Scene shown = Engine::SceneManager::GetSceneByName(t->target_scene_);
+            if (std::shared_ptr<Engine::AsyncOperation> unload =
+                    Engine::SceneManager::UnloadSceneAsync(shown))
+                while (!unload->isDone()) co_yield nullptr;
+            t->target_scene_ = t->transition_name;
+        }
+        if (t->handle_loadables && SceneLoaderBase::IsResourcesAreWaiting()) {
+            if (t->visible_loading_ui) ServiceFade::ShowLoadingUI();
+            if (std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction())
+                co_yield std::move(resources);
+        }
+        if (const float remaining = RemainingAnimation(t->animation_duration, start); remaining > 0)
+            co_yield Engine::WaitForSecondsRealtime(remaining);
+        while (!t->allow_done_transition) co_yield nullptr;
+        AnalyticsManager::Log(AnalyticsEvents::LogScreen, t->transition_name);
+        t->Complete();
+        CallScreenChanged(t->screen_changed);
+    }(std::move(self));
+}
+
+// ---- SwitchBackToScene
+
+void SwitchBackToScene::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("sceneName", sceneName);
+}
+
+void SwitchBackToScene::OnEnable() {
+    KeyListener::OnKeyPressed() += KeyListener::KeyCallback(this, &SwitchBackToScene::OnKey);
+}
+
+void SwitchBackToScene::OnDisable() {
+    KeyListener::OnKeyPressed() -= KeyListener::KeyCallback(this, &SwitchBackToScene::OnKey);
+}
+
+void SwitchBackToScene::OnKey(Engine::KeyCode key) {
+    if (key == Engine::KeyCode::Escape) Action();
+}
+
+void SwitchBackToScene::Action() {
+    if (!sceneName.empty()) SceneLoaderBase::SwitchToScene(sceneName, -1);
+}
+
+}  // namespace Kormo::SceneManagement

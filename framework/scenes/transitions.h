@@ -1,0 +1,116 @@
+// The kinds of scene transition: the normal change, the change through an empty scene,
+// the simulated change without a new scene (optionally showing an advertisement), the
+// simulated change that asks the offers and shows an offer's scene on top, and the
+// component that goes back to a scene on the back key. Each darkens the screen with the
+// service fade, loads, and fades back. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/delegate.h"
+#include "engine/core/scene.h"
+#include "engine/core/typeregistry.h"
+#include "engine/input/input.h"
+#include "framework/scenes/scene_loader.h"
+
+namespace Kormo::SceneManagement {
+
+// The normal scene change: fade to dark, screen obscured, offers, pending loadables,
+// asynchronous load of the target (the first scene when the target cannot load), wait
+// until active, complete.
+class TransitionHandlerMain : public TransitionHandler {
+public:
+    using TransitionHandler::AllowSceneActivation;
+    using TransitionHandler::TransitionHandler;
+    std::string_view TypeName() const override { return "TransitionHandlerMain"; }
+    // Also passes the permission to the running scene load.
+    std::shared_ptr<TransitionHandler> AllowSceneActivation(bool allow) override;
+
+protected:
+    void PrepareTransition() override;
+    Engine::Routine LoadAction() override;
+
+private:
+    std::shared_ptr<Engine::AsyncOperation> operation;
+};
+
+// Through an empty scene "None": the old scene is unloaded before the offers are asked,
+// so that an advertisement shows over nothing.
+class TransitionViaEmpty : public TransitionHandler {
+public:
+    using TransitionHandler::AllowSceneActivation;
+    // Built with the settings' transition_duration.
+    explicit TransitionViaEmpty(std::string target_scene);
+    std::string_view TypeName() const override { return "TransitionViaEmpty"; }
+    std::shared_ptr<TransitionHandler> AllowSceneActivation(bool allow) override;
+
+protected:
+    void PrepareTransition() override;
+    Engine::Routine LoadAction() override;
+
+private:
+    Engine::Routine EmptySceneRoutine();
+
+    std::string current_scene;
+    std::shared_ptr<Engine::AsyncOperation> operation;
+};
+
+// No scene change: darkens the screen, optionally shows an advertisement, runs the
+// pending loadables and calls `screen_changed` after the fade back starts.
+class SimulationTransitionHandler : public TransitionHandler {
+public:
+    // A negative duration takes the settings' transition_duration.
+    SimulationTransitionHandler(Engine::Action on_screen_obscured, Engine::Action show_ads,
+                                float override_duration);
+    std::string_view TypeName() const override { return "SimulationTransitionHandler"; }
+
+protected:
+    void PrepareTransition() override;
+    Engine::Routine LoadAction() override;
+
+private:
+    Engine::Action show_ads;
+    Engine::Action screen_changed;
+};
+
+// No scene change, but the offers are asked as if leaving the scene `transition_name`;
+// an offer's scene is loaded on top and shown until the offer completes.
+class SimulationTransitionOffersHandler : public TransitionHandler {
+public:
+    SimulationTransitionOffersHandler(std::string name, Engine::Action on_screen_obscured,
+                                      float override_duration);
+    std::string_view TypeName() const override { return "SimulationTransitionOffersHandler"; }
+    // Darkens the screen again and goes on to unload the offer's scene.
+    void CompleteOffer(ISceneOffer& offer) override;
+
+protected:
+    void PrepareTransition() override;
+    Engine::Routine LoadAction() override;
+
+private:
+    Engine::Routine OfferSceneRoutine(std::shared_ptr<Engine::AsyncOperation> load);
+
+    Engine::Action screen_changed;
+    std::string transition_name;
+};
+
+// Goes back to `sceneName` with the default fade on the back key while enabled, and when
+// Action() is called (a button, for instance).
+class SwitchBackToScene : public Engine::Component {
+    ENGINE_COMPONENT(SwitchBackToScene)
+
+public:
+    std::string sceneName;
+
+    void VisitFields(Engine::FieldVisitor& visitor) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Action();
+
+private:
+    void OnKey(Engine::KeyCode key);
+};
+
+}  // namespace Kormo::SceneManagement

@@ -1,0 +1,307 @@
+// The warning panel behind warning_panel.h: creation from the template, the setters,
+// closing with its delayed destruction, and the indicator and picture animations.
+#include "framework/ui/warning_panel.h"
+
+#include <cmath>
+#include <exception>
+#include <typeinfo>
+#include <utility>
+
+#include "engine/core/fields.h"
+#include "engine/core/time.h"
+#include "engine/platform/platform.h"
+#include "framework/core/coroutine_handler.h"
+#include "framework/core/debug.h"
+#include "framework/core/service_container.h"
+#include "framework/localization/languages.h"
+#include "framework/ui/service_window_types.h"
+#include "framework/utility/click_handlers.h"
+#include "framework/utility/const_settings.h"
+#include "framework/utility/small_components.h"
+#include "framework/utility/smooth_instruction.h"
+
+namespace Kormo {
+
+namespace {
+
+void SetActive(Engine::Component* component, bool active) {
+    if (component) component->gameObject()->SetActive(active);
+}
+
+}  // namespace
+
+bool WarningPanel::EndlessIndicatorAction::MoveNext() {
+    Engine::Image* fill = fillImage.Get();
+    if (!fill) return false;
+    const float t = std::fmod(Engine::Time::unscaledTime(), 2.f);
+    const float v = t <= 1.f ? t : 2.f - t;
+    fill->fillAmount = v;
+    if (v < 0.01f || v > 0.99f) {
+        const Engine::Vector3 scale = fill->transform()->localScale();
+        fill->transform()->SetLocalScale({-scale.x, 1, 1});
+    }
+    return true;
+}
+
+void WarningPanel::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("panel", panel);
+    v.Field("tigle_text", tigle_text);
+    v.Field("warning_text", warning_text);
+    v.Field("toggle", toggle);
+    v.Field("toggle_text", toggle_text);
+    v.Field("image", image);
+    v.Field("process_indicator", process_indicator);
+    v.Field("accept_button", accept_button);
+    v.Field("cancel_button", cancel_button);
+}
+
+void WarningPanel::Awake() {
+    static const bool resetRegistered = [] {
+        Engine::Runtime::AddResetHandler([] { current_.Reset(); });
+        return true;
+    }();
+    (void)resetRegistered;
+    current_ = this;
+}
+
+WarningPanel* WarningPanel::Show(bool layer_above_fade, bool isOrderedView) {
+    current_.Reset();
+    RegisterServiceWindowTypes();
+    Engine::GameObject* created =
+        ServiceContainer::InstantiatePrefab(typeid(WarningPanel), prefab_path, true, !layer_above_fade);
+    WarningPanel* panel = created ? created->GetComponent<WarningPanel>() : nullptr;
+    if (!panel) {
+        if (created) Engine::Object::Destroy(created);
+        panel = ServiceContainer::AddComponent<WarningPanel>();
+        panel->is_empty_prefab_ = true;
+        return panel;
+    }
+    if (!layer_above_fade && isOrderedView) OrderedViewsManager::AddView(panel, 0);
+    return panel;
+}
+
+WarningPanel* WarningPanel::Show(const std::string& message, bool layer_above_fade, bool isOrderedView) {
+    return Show(layer_above_fade, isOrderedView)->SetMessage(message);
+}
+
+WarningPanel* WarningPanel::ShowUpdateApplication() {
+    const bool russian = Languages::GetLanguage() == Languages::Language::Russian;
+    WarningPanel* panel = Show(true, false)
+                              ->SetMessage(russian ? "Пожалуйста, обновите игру!" : "Please update!")
+                              ->SetTitle(russian ? "Вышло важное обновление!" : "Update is available!");
+    return panel->OnAccept([self = Engine::Handle<WarningPanel>(panel)] { OnAcceptUpdate(self.Get()); },
+                           false);
+}
+
+void WarningPanel::OnAcceptUpdate(WarningPanel* panel) {
+    if (Engine::Platform::Current() == Engine::RuntimePlatform::Android) {
+        Engine::Platform::OpenURL(ConstSettings::GetApplicationMarketURL());
+        return;
+    }
+    if (panel) panel->HideMessage();
+}
+
+WarningPanel* WarningPanel::ShowNoConnection(bool layer_above_fade, bool isOrderedView) {
+    return Show(layer_above_fade, isOrderedView)->SetImage(Engine::Sprite::Load("Nointernet"), true);
+}
+
+WarningPanel* WarningPanel::SetTitle(const std::string& message) {
+    if (is_empty_prefab_) return this;
+    if (Engine::Text* text = tigle_text.Get()) {
+        SetActive(text, true);
+        text->text = message;
+    }
+    return this;
+}
+
+WarningPanel* WarningPanel::SetMessage(const std::string& message) {
+    if (is_empty_prefab_) return this;
+    if (Engine::Text* text = warning_text.Get()) {
+        SetActive(text, true);
+        text->text = message;
+    }
+    return this;
+}
+
+WarningPanel* WarningPanel::SetToggle(const std::string& toggle_message,
+                                      Engine::Delegate<void(bool)> on_toggle, bool def_value) {
+    Engine::Toggle* box = toggle.Get();
+    if (is_empty_prefab_ || !box) return this;
+    if (toggle_message.empty()) {
+        SetActive(box, false);
+        return this;
+    }
+    SetActive(box, true);
+    if (Engine::Text* label = toggle_text.Get()) label->text = toggle_message;
+    box->onValueChanged.Clear();
+    box->SetIsOnWithoutNotify(def_value);
+    if (on_toggle) box->onValueChanged.Add(std::move(on_toggle));
+    return this;
+}
+
+bool WarningPanel::TryGetToggleValue(bool& value) const {
+    const Engine::Toggle* box = toggle.Get();
+    if (is_empty_prefab_ || !box) return false;
+    value = box->isOn();
+    return true;
+}
+
+WarningPanel* WarningPanel::SetImage(const Engine::Sprite& sprite, bool isBlinking) {
+    Engine::Image* picture = image.Get();
+    if (is_empty_prefab_ || !picture) return this;
+    SetActive(picture, true);
+    picture->sprite = sprite.texture();
+    picture->spriteRect = sprite.rect();
+    auto* handler = picture->gameObject()->GetComponent<PointerClickHandler>();
+    if (!handler) handler = picture->gameObject()->AddComponent<PointerClickHandler>();
+    handler->OnClick([accept = accept_button](Engine::PointerEventData&) {
+        if (Engine::Button* button = accept.Get()) button->onClick.Invoke();
+    });
+    if (isBlinking) SetEndlessImageBlinking();
+    return this;
+}
+
+WarningPanel* WarningPanel::OnAccept(Engine::Action on_accept, bool close_on_accept) {
+    Engine::Button* button = accept_button.Get();
+    if (is_empty_prefab_ || !button) return this;
+    SetActive(button, true);
+    if (on_accept) button->onClick.Add(std::move(on_accept));
+    if (close_on_accept) button->onClick.Add(CloseAction());
+    return this;
+}
+
+WarningPanel* WarningPanel::OnCancel(Engine::Action on_cancel, bool cloase_on_cancel) {
+    Engine::Button* button = cancel_button.Get();
+    if (is_empty_prefab_ || !button) return this;
+    SetActive(button, true);
+    if (on_cancel) button->onClick.Add(std::move(on_cancel));
+    button->onClick.Remove(CloseAction());
+    if (cloase_on_cancel) button->onClick.Add(CloseAction());
+    return this;
+}
+
+WarningPanel* WarningPanel::OnFadeClick(Engine::Action on_fade_click, bool close_on_click) {
+    click_on_fade.Remove(CloseAction());
+    if (on_fade_click) click_on_fade.Add(std::move(on_fade_click));
+    if (close_on_click) click_on_fade.Add(CloseAction());
+    return this;
+}
+
+WarningPanel* WarningPanel::SetEndlessProgress(bool with_rotation) {
+    Engine::Image* indicator = process_indicator.Get();
+    if (is_empty_prefab_ || !indicator || endless_process_enabled) return this;
+    SetActive(indicator, true);
+    if (with_rotation && !indicator->gameObject()->GetComponent<EndlessRotation>())
+        indicator->gameObject()->AddComponent<EndlessRotation>();
+    Engine::StartCoroutine(*this, std::make_unique<EndlessIndicatorAction>(indicator));
+    endless_process_enabled = true;
+    return this;
+}
+
+void WarningPanel::StopEndlessProgress() {
+    if (!endless_process_enabled) return;
+    if (Engine::Image* indicator = process_indicator.Get())
+        if (auto* rotation = indicator->gameObject()->GetComponent<EndlessRotation>())
+            Engine::Object::Destroy(rotation);
+    Engine::StopAllCoroutines(*this);
+    endless_process_enabled = false;
+}
+
+WarningPanel* WarningPanel::SetProgress(float percent) {
+    Engine::Image* indicator = process_indicator.Get();
+    if (is_empty_prefab_ || !indicator) return this;
+    try {
+        StopEndlessProgress();
+        SetActive(indicator, true);
+        indicator->fillAmount = percent;
+    } catch (const std::exception& e) {
+        Utils::LogException(e, "Warning Panel progress");
+    }
+    return this;
+}
+
+WarningPanel* WarningPanel::HideProgressIndicator() {
+    Engine::Image* indicator = process_indicator.Get();
+    if (is_empty_prefab_ || !indicator) return this;
+    StopEndlessProgress();
+    SetActive(indicator, false);
+    return this;
+}
+
+WarningPanel* WarningPanel::SetEndlessImageBlinking() {
+    Engine::Image* picture = image.Get();
+    if (is_empty_prefab_ || !picture) return this;
+    const float from = picture->color.a;
+    auto blink = std::make_unique<DoSmoothInstruction>(
+        from, from == 1.f ? 0.25f : 1.f, 1.f, Engine::Delegate<void(float)>([target = image](float alpha) {
+            if (Engine::Image* shown = target.Get()) shown->color.a = alpha;
+        }));
+    blink->SetUnscaleTime(true).SetLoop(-1, true);
+    Engine::StartCoroutine(*this, std::move(blink));
+    return this;
+}
+
+WarningPanel* WarningPanel::SetCloseDelay(float seconds) {
+    close_delay = seconds;
+    return this;
+}
+
+void WarningPanel::HideMessage() {
+    if (disposed_) return;
+    disposed_ = true;
+    if (current_.Get() == this) current_.Reset();
+    if (is_empty_prefab_) {
+        OrderedViewsManager::RemoveView(this);
+        Engine::Object::Destroy(this);
+        return;
+    }
+    DelayedCallHandler::Invoke(
+        this,
+        [self = Engine::Handle<WarningPanel>(this)] {
+            if (WarningPanel* panel = self.Get()) {
+                OrderedViewsManager::RemoveView(panel);
+                Engine::Object::Destroy(panel->gameObject());
+            }
+        },
+        0.5f, true, true);
+}
+
+void WarningPanel::Update() {
+    if (close_delay <= -10) return;
+    if (close_delay < 0) HideMessage();
+    close_delay -= Engine::Time::unscaledDeltaTime();
+}
+
+void WarningPanel::OnDestroy() {
+    OrderedViewsManager::RemoveView(this);
+    if (current_.Get() == this) current_.Reset();
+}
+
+void WarningPanel::OnVisibilityChanged(bool visible) {
+    if (IsDestroying() || !gameObject()) return;
+    const bool wasActive = gameObject()->activeSelf();
+    gameObject()->SetActive(visible);
+    if (!visible) return;
+    current_ = this;
+    if (!wasActive && endless_process_enabled)
+        if (Engine::Image* indicator = process_indicator.Get())
+            Engine::StartCoroutine(*this, std::make_unique<EndlessIndicatorAction>(indicator));
+}
+
+void WarningPanel::OnPointerClick(Engine::PointerEventData& /*data*/) {
+    click_on_fade.Invoke();
+}
+
+void ServiceImageSprite::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("sprite", sprite);
+}
+
+void ServiceImageSprite::Awake() {
+    Engine::Image* picture = gameObject()->GetComponent<Engine::Image>();
+    if (!picture || sprite.empty()) return;
+    const Engine::Sprite loaded = Engine::Sprite::Load(sprite);
+    picture->sprite = loaded.texture();
+    picture->spriteRect = loaded.rect();
+}
+
+}  // namespace Kormo
