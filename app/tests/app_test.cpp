@@ -1,5 +1,10 @@
 // The command line and the headless boot of the whole program.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +80,38 @@ TEST(HeadlessRunTest, HelpListsTheOptionsAndABadOptionFails) {
     EXPECT_EQ(RunProgram("--frames nope", &out), 2);
     EXPECT_EQ(RunProgram("--headless --frames 1 --scene NoSuchScene", &out), 1) << out;
     EXPECT_NE(out.find("NoSuchScene"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The colour of one pixel of a PNG, origin top-left, as 0-255 components.
+std::array<int, 3> PixelOf(const std::string& png, int x, int y) {
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return {-1, -1, -1};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+    std::array<int, 3> rgb{row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
+    SDL_FreeSurface(rgba);
+    return rgb;
+}
+
+TEST(HeadlessRunTest, BootFadesFromInitSceneIntoMainMenu) {
+    auto dir = std::filesystem::temp_directory_path();
+    std::string early = (dir / "professions_boot_early.png").string();
+    std::string late = (dir / "professions_boot_late.png").string();
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --frames 3 --screenshot " + early, &out), 0) << out;
+    ASSERT_EQ(RunProgram("--headless --frames 120 --screenshot " + late, &out), 0) << out;
+
+    // The sky in the top-left corner: light blue once MainMenu shows, dimmed while fading.
+    auto sky = PixelOf(late, 10, 10);
+    EXPECT_GT(sky[2], 200) << "MainMenu's sky after the boot fade, got blue " << sky[2];
+    auto fading = PixelOf(early, 10, 10);
+    EXPECT_LT(fading[2], sky[2]) << "the fade darkens the screen part-way";
+    EXPECT_GT(fading[2], 60) << "three frames in, the fade is not yet fully dark";
 }
 
 }  // namespace
