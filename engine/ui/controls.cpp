@@ -59,6 +59,7 @@ void Selectable::RefreshTint() {
 
 void Button::VisitFields(FieldVisitor& v) {
     VisitSelectableFields(v);
+    v.Field("onClick", onClick);
 }
 
 void Button::OnPointerClick(PointerEventData&) {

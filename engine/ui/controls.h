@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/delegate.h"
+#include "engine/core/events.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 
@@ -50,8 +51,9 @@ public:
     std::string_view TypeName() const override { return "Button"; }
     void VisitFields(FieldVisitor& visitor) override;
 
-    // Called on a click while interactable; call onClick.Invoke() to press it from code.
-    Event<void()> onClick;
+    // Called on a click while interactable: the operations bound in scene data, then the
+    // listeners added in code. Call onClick.Invoke() to press it from code.
+    PersistentEvent onClick;
 
     void OnPointerClick(PointerEventData& data) override;
 };

@@ -165,8 +165,8 @@ WarningPanel* WarningPanel::OnAccept(Engine::Action on_accept, bool close_on_acc
     Engine::Button* button = accept_button.Get();
     if (is_empty_prefab_ || !button) return this;
     SetActive(button, true);
-    if (on_accept) button->onClick.Add(std::move(on_accept));
-    if (close_on_accept) button->onClick.Add(CloseAction());
+    if (on_accept) button->onClick.AddListener(std::move(on_accept));
+    if (close_on_accept) button->onClick.AddListener(CloseAction());
     return this;
 }
 
@@ -174,9 +174,9 @@ WarningPanel* WarningPanel::OnCancel(Engine::Action on_cancel, bool cloase_on_ca
     Engine::Button* button = cancel_button.Get();
     if (is_empty_prefab_ || !button) return this;
     SetActive(button, true);
-    if (on_cancel) button->onClick.Add(std::move(on_cancel));
-    button->onClick.Remove(CloseAction());
-    if (cloase_on_cancel) button->onClick.Add(CloseAction());
+    if (on_cancel) button->onClick.AddListener(std::move(on_cancel));
+    button->onClick.RemoveListener(CloseAction());
+    if (cloase_on_cancel) button->onClick.AddListener(CloseAction());
     return this;
 }
 

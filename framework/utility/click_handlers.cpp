@@ -43,13 +43,13 @@ void ButtonClickHandler::Awake() {
     button = GetComponent<Engine::Button>();
     if (Engine::Button* b = button.Get()) {
         listener = Engine::Delegate<void()>(this, &ButtonClickHandler::OnButtonClick);
-        b->onClick.Add(listener);
+        b->onClick.AddListener(listener);
     }
     if (center_pivot && rectTransform) RectTransformUtils::CenterPivot(*rectTransform);
 }
 
 void ButtonClickHandler::OnDestroy() {
-    if (Engine::Button* b = button.Get()) b->onClick.Remove(listener);
+    if (Engine::Button* b = button.Get()) b->onClick.RemoveListener(listener);
 }
 
 void ButtonClickHandler::VisitFields(Engine::FieldVisitor& visitor) {

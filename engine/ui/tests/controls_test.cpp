@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "engine/core/scenedata.h"
+#include "engine/core/typeregistry.h"
+
 namespace Engine::UiTest {
 namespace {
 
@@ -18,31 +21,53 @@ struct Listener {
 
 using Controls = UiScene;
 
+TEST_F(Controls, ClickBoundInSceneDataRunsItsOperationThenTheCodeListeners) {
+    TypeRegistry::Reset();
+    RegisterEngineTypes();
+    TypeRegistry::Register<Button>("Button");
+    const char* data = R"({"objects": [
+        {"id": 1, "name": "Panel"},
+        {"id": 2, "name": "Close", "rectTransform": {},
+         "components": [{"type": "Button", "id": 3, "fields": {"onClick": [
+             {"target": {"ref": 1}, "operation": "SetActive", "argument": false}]}}]}]})";
+    std::string error;
+    ASSERT_TRUE(SceneFile::LoadTextInto(data, "inline", SceneManager::GetActiveScene(), error)) << error;
+    GameObject* panel = GameObject::FindByPath("Panel");
+    auto* button = GameObject::Find("Close")->GetComponent<Button>();
+    ASSERT_TRUE(panel && button);
+    bool panelWasHidden = false;
+    button->onClick.AddListener([&] { panelWasHidden = !panel->activeSelf(); });
+    button->onClick.Invoke();
+    EXPECT_FALSE(panel->activeSelf()) << "the bound SetActive(false) should hide the panel";
+    EXPECT_TRUE(panelWasHidden) << "bound operations run before the listeners added in code";
+    TypeRegistry::Reset();
+}
+
 TEST_F(Controls, ButtonListenersAddRemoveOneAndAll) {
     freeCalls = 0;
     Button* button = PlaceButton("Button", {0, 0, 100, 100});
     Listener member;
     int lambdaCalls = 0;
     Delegate<void()> lambda = [&lambdaCalls] { ++lambdaCalls; };
-    button->onClick.Add(FreeListener);
-    button->onClick.Add({&member, &Listener::OnClick});
-    button->onClick.Add(lambda);
-    button->onClick.Add(FreeListener);  // already there: not added twice
+    button->onClick.AddListener(FreeListener);
+    button->onClick.AddListener({&member, &Listener::OnClick});
+    button->onClick.AddListener(lambda);
+    button->onClick.AddListener(FreeListener);  // already there: not added twice
     button->onClick.Invoke();
     EXPECT_EQ(freeCalls, 1) << "a listener added twice is called once";
     EXPECT_EQ(member.calls, 1);
     EXPECT_EQ(lambdaCalls, 1);
 
-    button->onClick.Remove({&member, &Listener::OnClick});
+    button->onClick.RemoveListener({&member, &Listener::OnClick});
     Tap({50, 50});
     EXPECT_EQ(member.calls, 1) << "the removed member listener must not be called";
     EXPECT_EQ(freeCalls, 2) << "the other listeners stay";
     EXPECT_EQ(lambdaCalls, 2);
 
-    button->onClick.Remove(lambda);
+    button->onClick.RemoveListener(lambda);
     button->onClick.Invoke();
     EXPECT_EQ(lambdaCalls, 2) << "a lambda is removed through a copy of its delegate";
-    button->onClick.Clear();
+    button->onClick.RemoveAllListeners();
     Tap({50, 50});
     EXPECT_EQ(freeCalls, 3) << "after removing all, a click calls nothing";
 }

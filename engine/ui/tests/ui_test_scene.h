@@ -84,7 +84,7 @@ protected:
 // Counts the clicks of a button.
 inline std::shared_ptr<int> CountClicks(Button* button) {
     auto count = std::make_shared<int>(0);
-    button->onClick.Add([count] { ++*count; });
+    button->onClick.AddListener([count] { ++*count; });
     return count;
 }
 
