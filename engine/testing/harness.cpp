@@ -62,6 +62,37 @@ GameObject* Harness::Find(std::string_view nameOrPath) const {
     return GameObject::FindByPath(nameOrPath);
 }
 
+bool Harness::Play(std::vector<InputStep> steps) {
+    InputScriptPlayer::Play(InputScript{std::move(steps)});
+    // A generous bound so that a script that never ends cannot hang a test.
+    for (int frame = 0; frame < 100000 && InputScriptPlayer::isPlaying(); ++frame) StepFrames(1);
+    // The release of the last tap is seen in the frame after it is fed.
+    StepFrames(1);
+    return InputScriptPlayer::failedSteps() == 0;
+}
+
+bool Harness::Tap(std::string_view objectName) {
+    InputStep step;
+    step.kind = InputStep::Kind::TapObject;
+    step.object = std::string(objectName);
+    return Play({step});
+}
+
+bool Harness::TapWorld(Vector2 point) {
+    InputStep step;
+    step.kind = InputStep::Kind::TapWorld;
+    step.point = point;
+    return Play({step});
+}
+
+bool Harness::Drag(std::vector<Vector2> screenPoints, float seconds) {
+    InputStep step;
+    step.kind = InputStep::Kind::Drag;
+    step.points = std::move(screenPoints);
+    step.seconds = seconds;
+    return Play({step});
+}
+
 bool Harness::LogContains(std::string_view text) const {
     return CountLog(text) > 0;
 }

@@ -12,6 +12,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/input/input_script.h"
 
 namespace Engine::Testing {
 
@@ -38,6 +39,16 @@ public:
     Scene LoadScene(std::string_view name);
 
     GameObject* Find(std::string_view nameOrPath) const;
+
+    // Plays input steps through the input script player and runs frames until they are
+    // done; false when a step could not be played (an object not found, no camera).
+    bool Play(std::vector<InputStep> steps);
+    // A tap on an object by name: the centre of its rectangle, or its world position.
+    bool Tap(std::string_view objectName);
+    // A tap at a world point through the main camera.
+    bool TapWorld(Vector2 point);
+    // A drag along screen points (pixels, origin bottom-left) over `seconds`.
+    bool Drag(std::vector<Vector2> screenPoints, float seconds);
 
     // The captured log lines since the harness began (or ClearLog).
     const std::vector<LogEntry>& LogLines() const { return Log::Captured(); }

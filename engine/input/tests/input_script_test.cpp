@@ -30,6 +30,14 @@ TEST_F(InputScriptPlay, TapOnObjectByNameClicksItsButton) {
     EXPECT_EQ(InputScriptPlayer::failedSteps(), 0);
 }
 
+TEST_F(InputScriptPlay, HarnessTapsAnObjectByNameAndReportsAMissingOne) {
+    auto clicks = CountClicks(PlaceButton("OkButton", {300, 200, 200, 100}));
+    EXPECT_TRUE(harness.Tap("OkButton"));
+    EXPECT_EQ(*clicks, 1) << "the harness tap should click the button once";
+    EXPECT_FALSE(harness.Tap("NoSuchButton")) << "a tap on a missing object reports failure";
+    EXPECT_EQ(*clicks, 1);
+}
+
 TEST_F(InputScriptPlay, MissingObjectIsLoggedAndSkipped) {
     auto clicks = CountClicks(PlaceButton("Button", {0, 0, 100, 100}));
     std::string error;
