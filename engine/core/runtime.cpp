@@ -142,6 +142,10 @@ void Runtime::AddResetHandler(Handler handler) {
     State().resetHandlers.push_back(std::move(handler));
 }
 
+void Runtime::AddDestroyListener(std::function<void(Component&)> listener) {
+    World::destroyListeners.push_back(std::move(listener));
+}
+
 void Runtime::Reset() {
     SceneManager::Reset();
     World::Reset();

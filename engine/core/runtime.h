@@ -25,6 +25,8 @@
 
 namespace Engine {
 
+class Component;
+
 enum class FramePhase { Input, FixedStep, AfterFixedUpdate, Routines, Tweens, Render, EndOfFrame };
 
 class Runtime {
@@ -46,6 +48,10 @@ public:
 
     // Static services register how to reset themselves; Reset() runs them in reverse order.
     static void AddResetHandler(Handler handler);
+    // Called for every component just before it is freed, after its OnDestroy, so that
+    // services drop work bound to it (routines hosted on it) while it is still whole.
+    // Kept across Reset, like reset handlers.
+    static void AddDestroyListener(std::function<void(Component&)> listener);
     // Destroys every scene and object and resets time and every registered service.
     static void Reset();
 

@@ -163,6 +163,8 @@ void World::DestroyNow(Object& object) {
         if (c->awoken_ && !c->pendingDelete_) Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
         c->pendingDelete_ = true;
     }
+    for (Component* c : dying)
+        for (const auto& listener : destroyListeners) Guarded(*c, "destroy listener", [&] { listener(*c); });
     needsCompact_ = true;
     Compact();
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -42,6 +43,7 @@ public:
     static void LogCallbackException(Component& component, const char* method, const char* what);
 
     static void Reset();
+    static inline std::vector<std::function<void(Component&)>> destroyListeners;
 
 private:
     struct Entry {

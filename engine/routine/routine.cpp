@@ -163,6 +163,9 @@ void RoutineScheduler::EnsureRegistered() {
     if (!resetHooked_) {
         resetHooked_ = true;
         Runtime::AddResetHandler([] { ResetAll(); });
+        // Routines die with their host before it is freed, so locals that touch the host in
+        // their destructors still find it whole.
+        Runtime::AddDestroyListener([](Component& host) { StopAll(host); });
     }
     if (registered_) return;
     registered_ = true;

@@ -300,6 +300,37 @@ TEST_F(RoutineTest, RoutineEndsWithItsHost) {
     }
 }
 
+// Records, when the routine's frame goes, whether its host was still there to touch.
+struct HostToucher {
+    Handle<Probe> host;
+    bool* hostWhole;
+    ~HostToucher() { *hostWhole = host && host->gameObject() != nullptr; }
+};
+
+Routine TouchesHostWhenTornDown(Probe& host, bool& hostWhole) {
+    HostToucher toucher{Handle<Probe>(&host), &hostWhole};
+    for (;;) co_yield nullptr;
+}
+
+TEST_F(RoutineTest, RoutineFrameGoesBeforeItsHostIsFreed) {
+    const std::pair<const char*, std::function<void(GameObject&)>> ways[] = {
+        {"destroyed at the end of the frame", [](GameObject& o) { Object::Destroy(&o); }},
+        {"destroyed at once", [](GameObject& o) { Object::DestroyImmediate(&o); }},
+        {"its scene unloaded", [](GameObject&) { SceneManager::Reset(); }},
+    };
+    for (const auto& [name, destroy] : ways) {
+        SCOPED_TRACE(name);
+        Testing::Harness fresh(0.25);
+        GameObject* o = GameObject::Create("Host");
+        Probe* plain = o->AddComponent<Probe>();
+        bool hostWhole = false;
+        StartCoroutine(*plain, TouchesHostWhenTornDown(*plain, hostWhole));
+        destroy(*o);
+        fresh.StepFrames(1);
+        EXPECT_TRUE(hostWhole) << "the routine's locals should be destroyed while the host is still whole";
+    }
+}
+
 TEST_F(RoutineTest, DisablingTheHostComponentAloneKeepsItsRoutines) {
     auto* routineHost = object->AddComponent<RoutineHost>();
     int probeTicks = 0, hostTicks = 0;
