@@ -3,9 +3,6 @@
 #include "framework/scenes/scene_loader.h"
 
 #include <algorithm>
-#include <cctype>
-#include <exception>
-#include <stdexcept>
 #include <typeinfo>
 #include <utility>
 
@@ -16,41 +13,20 @@
 #include "framework/core/coroutine_handler.h"
 #include "framework/core/debug.h"
 #include "framework/core/next_frame_call.h"
+#include "framework/scenes/scene_log.h"
 #include "framework/scenes/transitions.h"
 #include "framework/ui/canvas_constructor.h"
 #include "framework/ui/service_fade.h"
 #include "framework/ui/warning_panel.h"
+#include "framework/utility/utils.h"
 
 namespace Kormo::SceneManagement {
 
-using Utility::KormoDebug;
-using Utility::KormoDebugExtensions;
+using detail::Error;
+using detail::Log;
+using detail::LogCaught;
 
 namespace {
-
-void Log(std::string_view message) {
-    KormoDebugExtensions::Log(KormoDebug::SceneLoader, message);
-}
-void Error(std::string_view message) {
-    KormoDebugExtensions::Error(KormoDebug::SceneLoader, message);
-}
-
-// Logs the failure in flight on the SceneLoader channel as an exception with `message`.
-void LogCaught(std::string_view message) {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        KormoDebugExtensions::Exception(KormoDebug::SceneLoader, message, e);
-    } catch (...) {
-        KormoDebugExtensions::Exception(KormoDebug::SceneLoader, message,
-                                        std::runtime_error("unknown exception"));
-    }
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 std::string Describe(ISceneOffer& offer) {
     return Utils::TypeName(typeid(offer)) + ":" + offer.OfferScene();
@@ -382,8 +358,8 @@ void SceneLoaderBase::SetTargetScene(const std::string& scene) {
 
 bool SceneLoaderBase::IsSceneActive(std::string_view scene_name) {
     const Engine::Scene active = Engine::SceneManager::GetActiveScene();
-    if (EqualsIgnoreCase(active.name(), scene_name)) return true;
-    return active.IsValid() && active.buildIndex() == 0 && EqualsIgnoreCase(scene_name, none_scene);
+    if (Utils::EqualsIgnoreCase(active.name(), scene_name)) return true;
+    return active.IsValid() && active.buildIndex() == 0 && Utils::EqualsIgnoreCase(scene_name, none_scene);
 }
 
 void SceneLoaderBase::AddLoadable(std::shared_ptr<ILoadable> loadable) {

@@ -2,9 +2,7 @@
 #include "framework/scenes/transitions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
-#include <stdexcept>
 #include <utility>
 
 #include "engine/core/fields.h"
@@ -14,24 +12,19 @@
 #include "framework/core/coroutine_handler.h"
 #include "framework/core/debug.h"
 #include "framework/core/key_listener.h"
+#include "framework/scenes/scene_log.h"
 #include "framework/ui/canvas_constructor.h"
 #include "framework/ui/service_fade.h"
+#include "framework/utility/utils.h"
 
 namespace Kormo::SceneManagement {
 
+using detail::Log;
+using detail::LogCaught;
 using Utility::KormoDebug;
 using Utility::KormoDebugExtensions;
 
 namespace {
-
-void Log(std::string_view message) {
-    KormoDebugExtensions::Log(KormoDebug::SceneLoader, message);
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 // Calls the screen-changed action of a simulation; a failure is logged as "On Screen Changed".
 void CallScreenChanged(const Engine::Action& action) {
@@ -39,11 +32,8 @@ void CallScreenChanged(const Engine::Action& action) {
     if (!action) return;
     try {
         action();
-    } catch (const std::exception& e) {
-        KormoDebugExtensions::Exception(KormoDebug::SceneLoader, "On Screen Changed", e);
     } catch (...) {
-        KormoDebugExtensions::Exception(KormoDebug::SceneLoader, "On Screen Changed",
-                                        std::runtime_error("unknown exception"));
+        LogCaught("On Screen Changed");
     }
 }
 
@@ -68,12 +58,44 @@ float RemainingAnimation(float animation_duration, float start) {
 
 }  // namespace
 
-// ---- TransitionHandlerMain
+// ---- TargetLoadTransition
 
-std::shared_ptr<TransitionHandler> TransitionHandlerMain::AllowSceneActivation(bool allow) {
+std::shared_ptr<TransitionHandler> TargetLoadTransition::AllowSceneActivation(bool allow) {
     if (operation) operation->allowSceneActivation = allow;
     return TransitionHandler::AllowSceneActivation(allow);
 }
+
+Engine::Routine TargetLoadTransition::LoadTarget(ProgressMapping to_progress, ActiveCheck is_active) {
+    auto self = std::static_pointer_cast<TargetLoadTransition>(shared_from_this());
+    return [](std::shared_ptr<TargetLoadTransition> t, ProgressMapping to_progress,
+              ActiveCheck is_active) -> Engine::Routine {
+        const float start = Engine::Time::unscaledTime();
+        if (t->handle_loadables) {
+            std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction();
+            if (resources)
+                co_yield std::move(resources);
+            else
+                co_yield nullptr;
+        }
+        t->operation = StartTargetLoad(t->target_scene_);
+        if (!t->operation) {
+            t->FailToLoad();
+            co_return;
+        }
+        t->operation->allowSceneActivation = t->allow_done_transition;
+        if (const float remaining = RemainingAnimation(t->animation_duration, start); remaining > 0)
+            co_yield Engine::WaitForSecondsRealtime(remaining);
+        while (!t->operation->isDone()) {
+            SceneLoaderBase::ReportProgress(std::min(to_progress(t->operation->progress()), 1.f));
+            co_yield nullptr;
+        }
+        SceneLoaderBase::ReportProgress(1.f);
+        while (!t->allow_done_transition || !is_active(t->target_scene_)) co_yield nullptr;
+        t->Complete();
+    }(std::move(self), to_progress, is_active);
+}
+
+// ---- TransitionHandlerMain
 
 void TransitionHandlerMain::PrepareTransition() {
     Log("Prepare default transition");
@@ -92,43 +114,19 @@ Engine::Routine TransitionHandlerMain::LoadAction() {
     return [](std::shared_ptr<TransitionHandlerMain> t) -> Engine::Routine {
         if (t->visible_loading_ui) ServiceFade::ShowLoadingUI();
         SceneLoaderBase::ReportProgress(0.01f);
-        const float start = Engine::Time::unscaledTime();
-        if (t->handle_loadables) {
-            std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction();
-            if (resources)
-                co_yield std::move(resources);
-            else
-                co_yield nullptr;
-        }
-        t->operation = StartTargetLoad(t->target_scene_);
-        if (!t->operation) {
-            t->FailToLoad();
-            co_return;
-        }
-        t->operation->allowSceneActivation = t->allow_done_transition;
-        if (const float remaining = RemainingAnimation(t->animation_duration, start); remaining > 0)
-            co_yield Engine::WaitForSecondsRealtime(remaining);
-        while (!t->operation->isDone()) {
-            SceneLoaderBase::ReportProgress(std::min(t->operation->progress() + 0.05f, 1.f));
-            co_yield nullptr;
-        }
-        SceneLoaderBase::ReportProgress(1.f);
-        while (!t->allow_done_transition ||
-               !EqualsIgnoreCase(Engine::SceneManager::GetActiveScene().name(), t->target_scene_))
-            co_yield nullptr;
-        t->Complete();
+        // Active by name alone: unlike IsSceneActive, "None" never matches the first scene.
+        co_yield t->LoadTarget([](float load) { return load + 0.05f; },
+                               [](std::string_view target) {
+                                   return Utils::EqualsIgnoreCase(
+                                       Engine::SceneManager::GetActiveScene().name(), target);
+                               });
     }(std::move(self));
 }
 
 // ---- TransitionViaEmpty
 
 TransitionViaEmpty::TransitionViaEmpty(std::string target_scene)
-    : TransitionHandler(std::move(target_scene), SceneLoaderBase::transition_duration()) {}
-
-std::shared_ptr<TransitionHandler> TransitionViaEmpty::AllowSceneActivation(bool allow) {
-    if (operation) operation->allowSceneActivation = allow;
-    return TransitionHandler::AllowSceneActivation(allow);
-}
+    : TargetLoadTransition(std::move(target_scene), SceneLoaderBase::transition_duration()) {}
 
 void TransitionViaEmpty::PrepareTransition() {
     Log("Prepare transition via empty");
@@ -165,30 +163,9 @@ Engine::Routine TransitionViaEmpty::LoadAction() {
     auto self = std::static_pointer_cast<TransitionViaEmpty>(shared_from_this());
     return [](std::shared_ptr<TransitionViaEmpty> t) -> Engine::Routine {
         ServiceFade::SetAlpha(1);
-        const float start = Engine::Time::unscaledTime();
-        if (t->handle_loadables) {
-            std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction();
-            if (resources)
-                co_yield std::move(resources);
-            else
-                co_yield nullptr;
-        }
-        t->operation = StartTargetLoad(t->target_scene_);
-        if (!t->operation) {
-            t->FailToLoad();
-            co_return;
-        }
-        t->operation->allowSceneActivation = t->allow_done_transition;
-        if (const float remaining = RemainingAnimation(t->animation_duration, start); remaining > 0)
-            co_yield Engine::WaitForSecondsRealtime(remaining);
-        while (!t->operation->isDone()) {
-            SceneLoaderBase::ReportProgress(std::min(0.6f + t->operation->progress() * 0.5f, 1.f));
-            co_yield nullptr;
-        }
-        SceneLoaderBase::ReportProgress(1.f);
-        while (!t->allow_done_transition || !SceneLoaderBase::IsSceneActive(t->target_scene_))
-            co_yield nullptr;
-        t->Complete();
+        // The unload reported up to a half; the load reports from 0.6.
+        co_yield t->LoadTarget([](float load) { return 0.6f + load * 0.5f; },
+                               &SceneLoaderBase::IsSceneActive);
     }(std::move(self));
 }
 

@@ -17,34 +17,52 @@
 
 namespace Kormo::SceneManagement {
 
-// The normal scene change: fade to dark, screen obscured, offers, pending loadables,
-// asynchronous load of the target (the first scene when the target cannot load), wait
-// until active, complete.
-class TransitionHandlerMain : public TransitionHandler {
+// What the kinds that replace the scene share: the target's asynchronous load, which a
+// later permission to activate still reaches, and the steps that run it.
+class TargetLoadTransition : public TransitionHandler {
 public:
     using TransitionHandler::AllowSceneActivation;
     using TransitionHandler::TransitionHandler;
-    std::string_view TypeName() const override { return "TransitionHandlerMain"; }
     // Also passes the permission to the running scene load.
     std::shared_ptr<TransitionHandler> AllowSceneActivation(bool allow) override;
 
 protected:
-    void PrepareTransition() override;
-    Engine::Routine LoadAction() override;
+    // Maps the load's own progress to the reported one (capped at 1 by the caller).
+    using ProgressMapping = float (*)(float load_progress);
+    // Whether `target` counts as the active scene.
+    using ActiveCheck = bool (*)(std::string_view target);
+
+    // To be yielded as a nested routine: the pending loadables (or a frame), the target's
+    // load (the first scene's when the target cannot load; FailToLoad when neither can),
+    // the rest of the animation time counted from this routine's first step, the
+    // progress while loading, then 1, and Complete once the target is active and
+    // activation is allowed.
+    Engine::Routine LoadTarget(ProgressMapping to_progress, ActiveCheck is_active);
 
 private:
     std::shared_ptr<Engine::AsyncOperation> operation;
 };
 
+// The normal scene change: fade to dark, screen obscured, offers, pending loadables,
+// asynchronous load of the target (the first scene when the target cannot load), wait
+// until active, complete.
+class TransitionHandlerMain : public TargetLoadTransition {
+public:
+    using TargetLoadTransition::TargetLoadTransition;
+    std::string_view TypeName() const override { return "TransitionHandlerMain"; }
+
+protected:
+    void PrepareTransition() override;
+    Engine::Routine LoadAction() override;
+};
+
 // Through an empty scene "None": the old scene is unloaded before the offers are asked,
 // so that an advertisement shows over nothing.
-class TransitionViaEmpty : public TransitionHandler {
+class TransitionViaEmpty : public TargetLoadTransition {
 public:
-    using TransitionHandler::AllowSceneActivation;
     // Built with the settings' transition_duration.
     explicit TransitionViaEmpty(std::string target_scene);
     std::string_view TypeName() const override { return "TransitionViaEmpty"; }
-    std::shared_ptr<TransitionHandler> AllowSceneActivation(bool allow) override;
 
 protected:
     void PrepareTransition() override;
@@ -54,7 +72,6 @@ private:
     Engine::Routine EmptySceneRoutine();
 
     std::string current_scene;
-    std::shared_ptr<Engine::AsyncOperation> operation;
 };
 
 // No scene change: darkens the screen, optionally shows an advertisement, runs the

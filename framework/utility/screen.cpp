@@ -22,6 +22,41 @@ bool Approximately(float a, float b) {
     return std::fabs(a - b) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), FLT_EPSILON * 8);
 }
 
+// The rectangle an object is aligned in, in world units.
+struct Frame {
+    Engine::Vector3 min, centre, max;
+};
+
+Frame CameraView(const Engine::Camera& camera) {
+    return {GetScreen::MinWorld(camera), camera.transform()->position(), GetScreen::MaxWorld(camera)};
+}
+
+Frame SafeAreaView(const Engine::Camera& camera) {
+    const Engine::Rect area = Engine::Platform::SafeArea();
+    return {camera.ScreenToWorldPoint({area.xMin(), area.yMin(), 0}),
+            camera.ScreenToWorldPoint({area.center().x, area.center().y, 0}),
+            camera.ScreenToWorldPoint({area.xMax(), area.yMax(), 0})};
+}
+
+// `p` moved per axis to an edge or the centre of `f` plus the offset, or (centerRelative) to
+// the centre plus the offset in half extents; an axis aligned to none keeps its coordinate.
+// Both components' alignments name their cases alike; SafeAreaAlignment's have no
+// centerRelative.
+template <class H, class V>
+Engine::Vector3 AlignedPosition(Engine::Vector3 p, const Frame& f, H h, V v, float xOffset, float yOffset) {
+    if (h == H::left) p.x = f.min.x + xOffset;
+    if (h == H::center) p.x = f.centre.x + xOffset;
+    if (h == H::right) p.x = f.max.x + xOffset;
+    if constexpr (requires { H::centerRelative; })
+        if (h == H::centerRelative) p.x = f.centre.x + std::fabs(f.max.x - f.centre.x) * xOffset;
+    if (v == V::top) p.y = f.max.y + yOffset;
+    if (v == V::center) p.y = f.centre.y + yOffset;
+    if (v == V::bottom) p.y = f.min.y + yOffset;
+    if constexpr (requires { V::centerRelative; })
+        if (v == V::centerRelative) p.y = f.centre.y + std::fabs(f.max.y - f.centre.y) * yOffset;
+    return p;
+}
+
 }  // namespace
 
 Engine::Camera* GetScreen::FindCamera() {
@@ -43,6 +78,14 @@ Engine::Vector3 GetScreen::MaxWorld(const Engine::Camera& camera) {
     return {p.x + camera.orthographicSize * camera.aspect(), p.y + camera.orthographicSize, p.z};
 }
 
+void AlignedOnce::Awake() {
+    if (awakeApply) SetAlignment();
+}
+
+void AlignedOnce::Start() {
+    if (!awakeApply) SetAlignment();
+}
+
 void Alignment::VisitFields(Engine::FieldVisitor& v) {
     v.Field("awakeApply", awakeApply);
     v.Field("relative", relative);
@@ -52,63 +95,18 @@ void Alignment::VisitFields(Engine::FieldVisitor& v) {
     v.Field("yOffset", yOffset);
 }
 
-void Alignment::Awake() {
-    if (awakeApply) SetAlignment();
-}
-
-void Alignment::Start() {
-    if (!awakeApply) SetAlignment();
-}
-
 void Alignment::SetAlignment() {
     Engine::Camera* camera = GetScreen::FindCamera();
     if (!camera) return;
-    const Engine::Vector3 c = camera->transform()->position();
-    const Engine::Vector3 min = GetScreen::MinWorld(*camera);
-    const Engine::Vector3 max = GetScreen::MaxWorld(*camera);
     const hAlignment h = relative ? hAlignment::centerRelative : hAlign;
-    const vAlignment va = relative ? vAlignment::centerRelative : vAlign;
-    Engine::Vector3 p = transform()->position();
-    switch (h) {
-        case hAlignment::none:
-            break;
-        case hAlignment::left:
-            p.x = min.x + xOffset;
-            break;
-        case hAlignment::center:
-            p.x = c.x + xOffset;
-            break;
-        case hAlignment::right:
-            p.x = max.x + xOffset;
-            break;
-        case hAlignment::centerRelative:
-            p.x = c.x + std::fabs(max.x - c.x) * xOffset;
-            break;
-    }
-    switch (va) {
-        case vAlignment::none:
-            break;
-        case vAlignment::top:
-            p.y = max.y + yOffset;
-            break;
-        case vAlignment::center:
-            p.y = c.y + yOffset;
-            break;
-        case vAlignment::bottom:
-            p.y = min.y + yOffset;
-            break;
-        case vAlignment::centerRelative:
-            p.y = c.y + std::fabs(max.y - c.y) * yOffset;
-            break;
-    }
-    transform()->SetPosition(p);
+    const vAlignment v = relative ? vAlignment::centerRelative : vAlign;
+    transform()->SetPosition(
+        AlignedPosition(transform()->position(), CameraView(*camera), h, v, xOffset, yOffset));
 }
 
 Engine::Vector2 Alignment::CalculateOffsetForPosition(Engine::Vector3 p, const Engine::Camera& camera,
                                                       hAlignment h, vAlignment v) {
-    const Engine::Vector3 c = camera.transform()->position();
-    const Engine::Vector3 min = GetScreen::MinWorld(camera);
-    const Engine::Vector3 max = GetScreen::MaxWorld(camera);
+    const auto [min, c, max] = CameraView(camera);
     const auto relativeTo = [](float value, float distance) {
         return distance == 0 ? 0.f : value / distance;
     };
@@ -170,56 +168,12 @@ void SafeAreaAlignment::VisitFields(Engine::FieldVisitor& v) {
     v.Field("yOffset", yOffset);
 }
 
-void SafeAreaAlignment::Awake() {
-    if (awakeApply) SetAlignment();
-}
-
-void SafeAreaAlignment::Start() {
-    if (!awakeApply) SetAlignment();
-}
-
 void SafeAreaAlignment::SetAlignment() {
     Engine::Camera* camera = GetScreen::FindCamera();
     if (!camera) return;
-    Engine::Vector3 centre, min, max;
-    if (relativeSafeArea) {
-        const Engine::Rect area = Engine::Platform::SafeArea();
-        centre = camera->ScreenToWorldPoint({area.center().x, area.center().y, 0});
-        min = camera->ScreenToWorldPoint({area.xMin(), area.yMin(), 0});
-        max = camera->ScreenToWorldPoint({area.xMax(), area.yMax(), 0});
-    } else {
-        centre = camera->transform()->position();
-        min = GetScreen::MinWorld(*camera);
-        max = GetScreen::MaxWorld(*camera);
-    }
-    Engine::Vector3 p = transform()->position();
-    switch (hAlign) {
-        case hAlignment::none:
-            break;
-        case hAlignment::left:
-            p.x = min.x + xOffset;
-            break;
-        case hAlignment::center:
-            p.x = centre.x + xOffset;
-            break;
-        case hAlignment::right:
-            p.x = max.x + xOffset;
-            break;
-    }
-    switch (vAlign) {
-        case vAlignment::none:
-            break;
-        case vAlignment::top:
-            p.y = max.y + yOffset;
-            break;
-        case vAlignment::center:
-            p.y = centre.y + yOffset;
-            break;
-        case vAlignment::bottom:
-            p.y = min.y + yOffset;
-            break;
-    }
-    transform()->SetPosition(p);
+    const Frame frame = relativeSafeArea ? SafeAreaView(*camera) : CameraView(*camera);
+    transform()->SetPosition(
+        AlignedPosition(transform()->position(), frame, hAlign, vAlign, xOffset, yOffset));
 }
 
 void SafeAreaContainer::VisitFields(Engine::FieldVisitor& v) {

@@ -22,26 +22,35 @@ struct GetScreen {
     static Engine::Vector3 MaxWorld(const Engine::Camera& camera);
 };
 
+// What both alignment components share: when the object is placed.
+class AlignedOnce : public Engine::Component {
+public:
+    // In Awake, or in Start when awakeApply is off, so that the other objects' Awake
+    // (a camera's set-up, for instance) has run first.
+    void Awake() override;
+    void Start() override;
+
+    // Places the object (z unchanged); nothing without a camera.
+    virtual void SetAlignment() = 0;
+
+    bool awakeApply = true;
+};
+
 // Places its object at an edge or the centre of the camera view, with offsets.
-class Alignment : public Engine::Component {
+class Alignment : public AlignedOnce {
 public:
     enum class vAlignment { none = 0, top = 1, center = 2, bottom = 3, centerRelative = 4 };
     enum class hAlignment { none = 0, left = 1, center = 2, right = 3, centerRelative = 4 };
 
     std::string_view TypeName() const override { return "Alignment"; }
     void VisitFields(Engine::FieldVisitor& visitor) override;
-    void Awake() override;
-    void Start() override;
-
-    // Places the object (z unchanged); nothing without a camera.
-    void SetAlignment();
+    void SetAlignment() override;
     // Turns the current position into relative offsets and switches both alignments to centerRelative.
     void GetRelativePosition();
     // The offsets that SetAlignment would need to put an object at `p` (the inverse of it).
     static Engine::Vector2 CalculateOffsetForPosition(Engine::Vector3 p, const Engine::Camera& camera,
                                                       hAlignment h, vAlignment v);
 
-    bool awakeApply = true;
     // Treats both alignments as centerRelative.
     bool relative = false;
     vAlignment vAlign = vAlignment::none;
@@ -54,19 +63,15 @@ public:
 namespace Utility {
 
 // Places its object at an edge or the centre of the safe area (or of the camera view).
-class SafeAreaAlignment : public Engine::Component {
+class SafeAreaAlignment : public AlignedOnce {
 public:
     enum class vAlignment { none = 0, top = 1, center = 2, bottom = 3 };
     enum class hAlignment { none = 0, left = 1, center = 2, right = 3 };
 
     std::string_view TypeName() const override { return "SafeAreaAlignment"; }
     void VisitFields(Engine::FieldVisitor& visitor) override;
-    void Awake() override;
-    void Start() override;
-    // Places the object (z unchanged); nothing without a camera.
-    void SetAlignment();
+    void SetAlignment() override;
 
-    bool awakeApply = true;
     // The safe area's points when set, else the camera view's.
     bool relativeSafeArea = true;
     vAlignment vAlign = vAlignment::none;

@@ -232,6 +232,11 @@ struct SimulatedAdCase {
     bool held;
 };
 
+// Readable test names in ctest's list.
+void PrintTo(const SimulatedAdCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SimulatedAdTest : public TransitionsTest, public ::testing::WithParamInterface<SimulatedAdCase> {};
 
 TEST_P(SimulatedAdTest, HoldsOnlyWhileTheAdvertisementShows) {
