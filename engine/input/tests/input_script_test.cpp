@@ -87,6 +87,11 @@ struct BadScript {
     const char* expectedError;
 };
 
+// Readable test names in ctest's list.
+void PrintTo(const BadScript& c, std::ostream* os) {
+    *os << c.expectedError;
+}
+
 class InputScriptErrors : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(InputScriptErrors, SayWhatIsWrong) {

@@ -143,6 +143,11 @@ struct SliderCase {
     float minValue, maxValue, input, expected;
 };
 
+// Readable test names in ctest's list.
+void PrintTo(const SliderCase& c, std::ostream* os) {
+    *os << "range " << c.minValue << ".." << c.maxValue << " value " << c.input;
+}
+
 class SliderWholeNumbers : public UiScene, public ::testing::WithParamInterface<SliderCase> {};
 
 TEST_P(SliderWholeNumbers, RoundsIntoTheRange) {

@@ -56,6 +56,11 @@ struct OverlayCase {
     int expectedClicks;
 };
 
+// Readable test names in ctest's list.
+void PrintTo(const OverlayCase& c, std::ostream* os) {
+    *os << (c.blocksRaycasts ? "blocking group" : "see-through group");
+}
+
 class OverlayGroup : public UiScene, public ::testing::WithParamInterface<OverlayCase> {};
 
 TEST_P(OverlayGroup, BlocksOrLetsTheTapThrough) {

@@ -11,6 +11,11 @@ struct PlacementCase {
     Rect expectedOnScreen;
 };
 
+// Readable test names in ctest's list.
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class Layout : public UiScene, public ::testing::WithParamInterface<PlacementCase> {};
 
 // The parent fills the 800 x 600 canvas less 100 px on every side: (100, 100) to (700, 500).
@@ -87,6 +92,11 @@ struct ScalerCase {
     ScreenMatchMode mode;
     float expected;
 };
+
+// Readable test names in ctest's list.
+void PrintTo(const ScalerCase& c, std::ostream* os) {
+    *os << "screen " << c.screen.x << "x" << c.screen.y << " mode " << static_cast<int>(c.mode);
+}
 
 class ScalerFactor : public ::testing::TestWithParam<ScalerCase> {};
 

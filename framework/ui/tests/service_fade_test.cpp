@@ -195,6 +195,11 @@ struct MissingTemplateCase {
     std::vector<std::string> expected;
 };
 
+// Readable test names in ctest's list.
+void PrintTo(const MissingTemplateCase& c, std::ostream* os) {
+    *os << "fade to " << c.target;
+}
+
 class ServiceFadeWithoutTemplateTest : public ::testing::TestWithParam<MissingTemplateCase> {};
 
 TEST_P(ServiceFadeWithoutTemplateTest, NotifiesByThresholdAndCallsBackAtOnce) {
