@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/application.h"
 
 namespace {
@@ -41,9 +43,18 @@ TEST(OptionsTest, ParsesEveryOptionAndRefusesBadValues) {
     }
 }
 
+// A file in this test process's own folder: tests run in parallel, and none may touch
+// another's files or the user's real data folder.
+std::string TestPath(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("professions_app_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
 int RunProgram(const std::string& args, std::string* output = nullptr) {
-    std::string log = (std::filesystem::temp_directory_path() / "professions_app_test.out").string();
-    std::string cmd = std::string(PROFESSIONS_BINARY) + " " + args + " >" + log + " 2>&1";
+    std::string log = TestPath("program.out");
+    std::string cmd = std::string(PROFESSIONS_BINARY) + " --data-dir " + TestPath("data") + " " + args +
+                      " >" + log + " 2>&1";
     int rc = std::system(cmd.c_str());
     if (output) {
         std::ifstream in(log);
@@ -55,15 +66,14 @@ int RunProgram(const std::string& args, std::string* output = nullptr) {
 }
 
 TEST(HeadlessRunTest, BootsTheFirstSceneAndExitsZero) {
-    auto data = std::filesystem::temp_directory_path() / "professions_app_test_data";
     std::string out;
-    EXPECT_EQ(RunProgram("--headless --frames 10 --data-dir " + data.string(), &out), 0) << out;
+    EXPECT_EQ(RunProgram("--headless --frames 10", &out), 0) << out;
 }
 
 TEST(HeadlessRunTest, LogFileHoldsTheStartUpHooksInOrderWithTheirTags) {
-    auto log = std::filesystem::temp_directory_path() / "professions_app_test_boot.log";
+    const std::string log = TestPath("boot.log");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --development --frames 10 --log-file " + log.string(), &out), 0) << out;
+    ASSERT_EQ(RunProgram("--headless --development --frames 10 --log-file " + log, &out), 0) << out;
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
@@ -99,9 +109,8 @@ std::array<int, 3> PixelOf(const std::string& png, int x, int y) {
 }
 
 TEST(HeadlessRunTest, BootFadesFromInitSceneIntoMainMenu) {
-    auto dir = std::filesystem::temp_directory_path();
-    std::string early = (dir / "professions_boot_early.png").string();
-    std::string late = (dir / "professions_boot_late.png").string();
+    std::string early = TestPath("boot_early.png");
+    std::string late = TestPath("boot_late.png");
     std::string out;
     ASSERT_EQ(RunProgram("--headless --frames 3 --screenshot " + early, &out), 0) << out;
     ASSERT_EQ(RunProgram("--headless --frames 120 --screenshot " + late, &out), 0) << out;

@@ -1,7 +1,10 @@
 // The test harness behind harness.h.
 #include "engine/testing/harness.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
@@ -21,6 +24,11 @@ void ResetEngine() {
 
 Harness::Harness(double step) {
     ResetEngine();
+    // Tests never write to the user's own folders; each test process gets its own.
+    const auto root =
+        std::filesystem::temp_directory_path() / ("professions_tests_" + std::to_string(::getpid()));
+    Platform::SetDataPath(root / "data");
+    Platform::SetTemporaryCachePath(root / "cache");
     Log::SetEchoToStderr(false);
     Log::SetCapture(true);
     auto clock = std::make_unique<TestClock>(step);
