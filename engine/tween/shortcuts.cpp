@@ -144,14 +144,24 @@ private:
 
 class JumpCore final : public TransformCore {
 public:
-    JumpCore(Transform* t, Channel channel, Vector3 end, float power, int jumps)
-        : TransformCore(t, channel), end_(end), power_(power), jumps_(std::max(1, jumps)) {}
+    // With peakAtEnd the height of `end` is the top of every jump and the move ends at the
+    // start height; otherwise the move ends at `end` and each jump rises `power` above it.
+    JumpCore(Transform* t, Channel channel, Vector3 end, float power, int jumps, bool peakAtEnd = false)
+        : TransformCore(t, channel),
+          end_(end),
+          power_(power),
+          jumps_(std::max(1, jumps)),
+          peakAtEnd_(peakAtEnd) {}
 
     float Begin(bool relative, bool from) override {
         const Vector3 current = Get();
         const Vector3 given = relative ? current + end_ : end_;
         start_ = from ? given : current;
         change_ = (from ? current : given) - start_;
+        if (peakAtEnd_) {
+            power_ = change_.y;
+            change_.y = 0;
+        }
         return change_.Magnitude();
     }
 
@@ -169,6 +179,7 @@ private:
     Vector3 end_;
     float power_;
     int jumps_;
+    bool peakAtEnd_;
     Vector3 start_, change_;
 };
 
@@ -301,9 +312,9 @@ TweenHandle MakePath(const char* what, Transform* t, Channel channel, std::vecto
 }
 
 TweenHandle MakeJump(const char* what, Transform* t, Channel channel, Vector3 end, float power, int jumps,
-                     float duration) {
+                     float duration, bool peakAtEnd = false) {
     if (!t) return Invalid(what);
-    return OnTransform(t, std::make_unique<JumpCore>(t, channel, end, power, jumps), duration);
+    return OnTransform(t, std::make_unique<JumpCore>(t, channel, end, power, jumps, peakAtEnd), duration);
 }
 
 TweenHandle MakePunch(const char* what, Transform* t, Channel channel, Vector3 punch, float duration,
@@ -386,6 +397,9 @@ TweenHandle Tween::Jump(Transform* t, Vector3 end, float jumpPower, int numJumps
 }
 TweenHandle Tween::LocalJump(Transform* t, Vector3 end, float jumpPower, int numJumps, float duration) {
     return MakeJump("LocalJump", t, Channel::LocalPosition, end, jumpPower, numJumps, duration);
+}
+TweenHandle Tween::JumpTowards(Transform* t, Vector3 point, int numJumps, float duration) {
+    return MakeJump("JumpTowards", t, Channel::Position, point, 0, numJumps, duration, true);
 }
 TweenHandle Tween::PunchPosition(Transform* t, Vector3 punch, float duration, float vibrato,
                                  float elasticity) {

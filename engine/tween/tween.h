@@ -221,6 +221,11 @@ public:
     // whole jump.
     static TweenHandle Jump(Transform* t, Vector3 end, float jumpPower, int numJumps, float duration);
     static TweenHandle LocalJump(Transform* t, Vector3 end, float jumpPower, int numJumps, float duration);
+    // Jumps towards `point`: x and z move to the point's, while the height goes from the start
+    // height up to the point's height and back on each of the `numJumps` jumps (up with OutQuad,
+    // down with its mirror, each half taking duration / (2 * numJumps) with a linear ease), so
+    // it lands at the point's x and z at its own start height.
+    static TweenHandle JumpTowards(Transform* t, Vector3 point, int numJumps, float duration);
 
     // A push by `punch` that oscillates back to the start. `vibrato`: oscillations per second;
     // `elasticity` in [0, 1]: how far it swings past the start (0: never).

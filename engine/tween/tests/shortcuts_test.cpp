@@ -129,6 +129,21 @@ TEST_F(TweenShapeTest, JumpArcsOverALinearMove) {
     EXPECT_EQ(transform->position(), (Vector3{4, 0, 2}));
 }
 
+TEST_F(TweenShapeTest, JumpTowardsTopsAtThePointAndLandsAtTheStartHeight) {
+    transform->SetPosition({0, 1, 0});
+    Tween::JumpTowards(transform, {4, 3, 2}, 2, 1).SetEase(Ease::Linear);
+    harness.StepFrames(25);
+    EXPECT_NEAR(transform->position().x, 1, 1e-3f);
+    EXPECT_NEAR(transform->position().y, 3, 1e-3f) << "the point's height is the top of the first jump";
+    harness.StepFrames(13);
+    // 76% through the first jump, falling: the mirror of OutQuad is the same arc 4u(1 - u).
+    EXPECT_NEAR(transform->position().y, 1 + 2 * 4 * 0.76f * 0.24f, 1e-3f);
+    harness.StepFrames(12);
+    EXPECT_NEAR(transform->position().y, 1, 1e-3f) << "back at the start height between the jumps";
+    harness.StepFrames(50);
+    EXPECT_EQ(transform->position(), (Vector3{4, 1, 2})) << "lands at the point's x and z, at its own height";
+}
+
 TEST_F(TweenShapeTest, RotationGoesPast360TheLongWay) {
     Tween::LocalRotate(transform, {0, 0, 720}, 1).SetEase(Ease::Linear);
     harness.StepFrames(50);
