@@ -28,6 +28,12 @@
 
 namespace Engine {
 
+class SpriteRenderer;
+class Graphic;
+class Image;
+class CanvasGroup;
+class Camera;
+
 enum class LoopType : std::uint8_t {
     Restart,      // every loop starts again from the start value
     Yoyo,         // every other loop plays backwards
@@ -191,6 +197,18 @@ public:
     }
     // A value from `from` to `to`, handed to `onValue` on every update.
     static TweenHandle Float(float from, float to, float duration, std::function<void(float)> onValue);
+
+    // Colour and alpha of sprites, images and texts (Graphic), and a canvas group's alpha;
+    // the component is the tween's target, so destroying it ends the tween silently.
+    static TweenHandle ToColor(SpriteRenderer* sprite, Color end, float duration);
+    static TweenHandle ToColor(Graphic* graphic, Color end, float duration);
+    static TweenHandle Fade(SpriteRenderer* sprite, float alpha, float duration);
+    static TweenHandle Fade(Graphic* graphic, float alpha, float duration);
+    static TweenHandle Fade(CanvasGroup* group, float alpha, float duration);
+    // An image's fill amount, 0 to 1.
+    static TweenHandle FillAmount(Image* image, float end, float duration);
+    // A camera's orthographic size (half the view height in world units).
+    static TweenHandle OrthoSize(Camera* camera, float end, float duration);
 
     // Transform shortcuts; the transform is the tween's target.
     static TweenHandle Move(Transform* t, Vector3 end, float duration);
