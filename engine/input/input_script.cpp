@@ -2,7 +2,9 @@
 #include "engine/input/input_script.h"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -53,14 +55,17 @@ InputStep ReadStep(const Json& j) {
         step.key = KeyCodeFromName(j.value("key", ""));
         if (step.key == KeyCode::None) throw std::runtime_error("unknown key \"" + j.value("key", "") + "\"");
     } else if (type == "wait") {
-        if (j.contains("frames") && j["frames"].is_number_integer() && j["frames"].get<int>() >= 0) {
+        // Read wide first: a count past int's range must be refused, not wrapped around.
+        if (j.contains("frames") && j["frames"].is_number_integer() && j["frames"].get<std::int64_t>() >= 0 &&
+            j["frames"].get<std::int64_t>() <= std::numeric_limits<int>::max()) {
             step.kind = InputStep::Kind::WaitFrames;
-            step.frames = j["frames"].get<int>();
+            step.frames = static_cast<int>(j["frames"].get<std::int64_t>());
         } else if (j.contains("seconds") && j["seconds"].is_number() && j["seconds"].get<float>() >= 0) {
             step.kind = InputStep::Kind::WaitSeconds;
             step.seconds = j["seconds"].get<float>();
         } else {
-            throw std::runtime_error("a wait needs \"frames\" (a whole number) or \"seconds\", not negative");
+            throw std::runtime_error(
+                "a wait needs \"frames\" (a whole number up to 2147483647) or \"seconds\", not negative");
         }
     } else {
         throw std::runtime_error("unknown step type \"" + type + "\"");

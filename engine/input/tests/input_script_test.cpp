@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{R"([{"type":"wait","frames":1},{"type":"drag","points":[[0,0]]}])", "step 1"},
                       BadScript{R"([{"type":"key","key":"Hyper"}])", "unknown key"},
                       BadScript{R"([{"type":"tap","screen":[1]}])", "[x, y]"},
-                      BadScript{R"([{"type":"wait","frames":-3}])", "not negative"}));
+                      BadScript{R"([{"type":"wait","frames":-3}])", "not negative"},
+                      BadScript{R"([{"type":"wait","frames":4294967297}])", "up to 2147483647"}));
 
 }  // namespace
 }  // namespace Engine::UiTest
