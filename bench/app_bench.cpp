@@ -1,0 +1,48 @@
+// The whole game at rest: the start-up hooks run, the boot fades from InitScene into
+// MainMenu, then idle frames of the running game are timed on the off-screen backend.
+// The counter allocs_per_frame counts heap allocations per idle frame (target zero).
+#include <benchmark/benchmark.h>
+
+#include "app/registry.h"
+#include "app/startup.h"
+#include "bench/alloc_counter.h"
+#include "engine/core/scenedata.h"
+#include "engine/render/renderer.h"
+#include "engine/testing/harness.h"
+
+namespace {
+
+void BM_IdleFrameInMainMenu(benchmark::State& state) {
+    Engine::Log::SetEchoToStderr(false);
+    Engine::Testing::Harness harness;
+    harness.UseAssets(PROFESSIONS_ASSETS_DIR);
+    Professions::RegisterComponentTypes();
+    Engine::SceneManager::SetContentLoader(Engine::SceneFile::LoadInto);
+    if (!Engine::Renderer::Init({.headless = true, .width = 1280, .height = 720})) {
+        state.SkipWithError("the off-screen renderer did not start");
+        return;
+    }
+    const Kormo::StartupHooks hooks = Professions::MakeStartupHooks();
+    hooks.Run(Kormo::StartupPhase::BeforeFirstScene);
+    harness.LoadScene("InitScene");
+    hooks.Run(Kormo::StartupPhase::AfterFirstScene);
+    harness.StepFrames(240);  // the boot fade is over and every buffer has grown
+    if (Engine::SceneManager::GetActiveScene().name() != "MainMenu") {
+        state.SkipWithError("the boot did not reach MainMenu");
+        return;
+    }
+    std::int64_t allocations = 0, frames = 0;
+    for (auto _ : state) {
+        Bench::StartCountingAllocations();
+        harness.StepFrames(1);
+        allocations += Bench::StopCountingAllocations();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1));
+}
+BENCHMARK(BM_IdleFrameInMainMenu)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
