@@ -22,13 +22,18 @@ void ResetEngine() {
     Log::ClearCaptured();
 }
 
+std::filesystem::path TempDir() {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("professions_tests_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    return root;
+}
+
 Harness::Harness(double step) {
     ResetEngine();
     // Tests never write to the user's own folders; each test process gets its own.
-    const auto root =
-        std::filesystem::temp_directory_path() / ("professions_tests_" + std::to_string(::getpid()));
-    Platform::SetDataPath(root / "data");
-    Platform::SetTemporaryCachePath(root / "cache");
+    Platform::SetDataPath(TempDir() / "data");
+    Platform::SetTemporaryCachePath(TempDir() / "cache");
     Log::SetEchoToStderr(false);
     Log::SetCapture(true);
     auto clock = std::make_unique<TestClock>(step);

@@ -3,6 +3,7 @@
 // clean engine (all scenes, objects and static services reset) and leaves one.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,5 +66,9 @@ private:
 
 // Resets every static service and the engine (what each Harness does at both ends).
 void ResetEngine();
+
+// A folder of this test process's own, made on first use: tests run in parallel processes,
+// so a file name fixed in a test must live here, never straight in the system's temp folder.
+std::filesystem::path TempDir();
 
 }  // namespace Engine::Testing

@@ -15,7 +15,7 @@ using InputScriptPlay = UiScene;
 
 TEST_F(InputScriptPlay, TapOnObjectByNameClicksItsButton) {
     auto clicks = CountClicks(PlaceButton("PlayButton", {300, 200, 200, 100}));
-    auto path = std::filesystem::temp_directory_path() / "ui_input_script_tap.json";
+    auto path = Engine::Testing::TempDir() / "ui_input_script_tap.json";
     std::ofstream(path)
         << R"({"steps": [{"type": "wait", "frames": 2}, {"type": "tap", "object": "PlayButton"}]})";
     std::optional<InputScript> script = InputScript::Load(path.string());

@@ -24,7 +24,7 @@ class EngineAnalyticsFileTest : public ::testing::Test {
 protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
     Engine::Testing::Harness harness;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kormo-engine-analytics";
+    const std::filesystem::path dir = Engine::Testing::TempDir() / "kormo-engine-analytics";
 };
 
 TEST_F(EngineAnalyticsFileTest, FileIsMadeWithTheFirstEventAndAppended) {

@@ -183,7 +183,7 @@ TEST_F(RenderScene, CameraRoundTripAndMainCamera) {
 TEST_F(RenderScene, ScreenshotWritesAPng) {
     Square({0, 0, 0}, kRed, kRed);
     harness.StepFrames(1);
-    auto file = std::filesystem::temp_directory_path() / "render_test_shot.png";
+    auto file = Engine::Testing::TempDir() / "render_test_shot.png";
     std::filesystem::remove(file);
     ASSERT_TRUE(Renderer::Screenshot(file.string()));
     EXPECT_GT(std::filesystem::file_size(file), 100u) << "a PNG was written";

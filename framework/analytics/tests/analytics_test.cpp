@@ -199,7 +199,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     Engine::Testing::Harness harness;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kormo-analytics-sink";
+    const std::filesystem::path dir = Engine::Testing::TempDir() / "kormo-analytics-sink";
 };
 
 TEST_F(EngineSinkTest, SendsCustomEventsAndWritesOneLineEach) {

@@ -40,7 +40,7 @@ TEST_F(ApplicationEventsTest, EngineEventsAreReRaisedInOrder) {
 }
 
 TEST_F(ApplicationEventsTest, QuitRaisesOnQuitThenSavesThePreferences) {
-    const auto dir = std::filesystem::temp_directory_path() / "kormo-appevents-prefs";
+    const auto dir = Engine::Testing::TempDir() / "kormo-appevents-prefs";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Engine::PlayerPrefs::SetFilePath(dir / "preferences.json");

@@ -43,7 +43,7 @@ TEST_F(NextFrameCallTest, AddTwiceRunsTwiceAndOneTimeCallTwiceRunsOnce) {
 }
 
 TEST_F(NextFrameCallTest, TenSavePrefsInAFrameSaveOnce) {
-    const auto dir = std::filesystem::temp_directory_path() / "kormo-nextframe-prefs";
+    const auto dir = Engine::Testing::TempDir() / "kormo-nextframe-prefs";
     std::filesystem::create_directories(dir);
     Engine::PlayerPrefs::SetFilePath(dir / "preferences.json");
     int saves = 0;

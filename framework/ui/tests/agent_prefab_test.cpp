@@ -21,7 +21,7 @@ class PrefabAgent : public Kormo::AgentObject<PrefabAgent> {
 class AgentPrefabTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / "agent_prefab_test";
+        root = Engine::Testing::TempDir() / "agent_prefab_test";
         std::filesystem::create_directories(root / "Resources");
         std::ofstream(root / "Resources" / "Agent.json")
             << R"({"objects": [{"id": 1, "name": "Agent", "rectTransform": {"anchoredPosition": [12, -7]},

@@ -204,7 +204,7 @@ class ServiceFadeWithoutTemplateTest : public ::testing::TestWithParam<MissingTe
 
 TEST_P(ServiceFadeWithoutTemplateTest, NotifiesByThresholdAndCallsBackAtOnce) {
     Engine::Testing::Harness harness;
-    const std::filesystem::path empty = std::filesystem::temp_directory_path() / "fade_without_template";
+    const std::filesystem::path empty = Engine::Testing::TempDir() / "fade_without_template";
     std::filesystem::create_directories(empty / "Resources");
     Engine::SceneManager::SetAssetsRoot(empty.string());
     Engine::SceneManager::SetBuildList({{"InitScene", ""}});

@@ -169,7 +169,7 @@ TEST_F(WarningPanelTest, ToastShowsPlacesAndHidesOnGameTime) {
 
 TEST(WarningPanelWithoutTemplateTest, PlaceholderIgnoresSettersAndRemovesItselfOnClose) {
     Engine::Testing::Harness harness;
-    const std::filesystem::path empty = std::filesystem::temp_directory_path() / "panel_without_template";
+    const std::filesystem::path empty = Engine::Testing::TempDir() / "panel_without_template";
     std::filesystem::create_directories(empty / "Resources");
     Engine::SceneManager::SetAssetsRoot(empty.string());
     Engine::SceneManager::SetBuildList({{"InitScene", ""}});
