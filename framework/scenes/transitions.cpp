@@ -169,17 +169,35 @@ Engine::Routine TransitionViaEmpty::LoadAction() {
     }(std::move(self));
 }
 
+// ---- InPlaceTransition
+
+InPlaceTransition::InPlaceTransition(std::string target_scene, float override_duration,
+                                     Engine::Action on_screen_obscured)
+    : TransitionHandler(std::move(target_scene), override_duration),
+      screen_changed(std::move(on_screen_obscured)) {
+    fade_color = Engine::Color::Black();
+    visible_loading_ui = false;
+}
+
+Engine::Routine InPlaceTransition::RunLoadablesAndWait(float start) {
+    if (handle_loadables && SceneLoaderBase::IsResourcesAreWaiting()) {
+        if (visible_loading_ui) ServiceFade::ShowLoadingUI();
+        if (std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction())
+            co_yield std::move(resources);
+    }
+    if (const float remaining = RemainingAnimation(animation_duration, start); remaining > 0)
+        co_yield Engine::WaitForSecondsRealtime(remaining);
+    while (!allow_done_transition) co_yield nullptr;
+}
+
 // ---- SimulationTransitionHandler
 
 SimulationTransitionHandler::SimulationTransitionHandler(Engine::Action on_screen_obscured,
                                                          Engine::Action show_ads_action,
                                                          float override_duration)
-    : TransitionHandler(std::string(SceneLoaderBase::transition_simulation), override_duration),
-      show_ads(std::move(show_ads_action)),
-      screen_changed(std::move(on_screen_obscured)) {
-    fade_color = Engine::Color::Black();
-    visible_loading_ui = false;
-}
+    : InPlaceTransition(std::string(SceneLoaderBase::transition_simulation), override_duration,
+                        std::move(on_screen_obscured)),
+      show_ads(std::move(show_ads_action)) {}
 
 void SimulationTransitionHandler::PrepareTransition() {
     Log("Prepare simulation transition without change scene");
@@ -206,15 +224,7 @@ void SimulationTransitionHandler::PrepareTransition() {
 Engine::Routine SimulationTransitionHandler::LoadAction() {
     auto self = std::static_pointer_cast<SimulationTransitionHandler>(shared_from_this());
     return [](std::shared_ptr<SimulationTransitionHandler> t) -> Engine::Routine {
-        const float start = Engine::Time::unscaledTime();
-        if (t->handle_loadables && SceneLoaderBase::IsResourcesAreWaiting()) {
-            if (t->visible_loading_ui) ServiceFade::ShowLoadingUI();
-            if (std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction())
-                co_yield std::move(resources);
-        }
-        if (const float remaining = RemainingAnimation(t->animation_duration, start); remaining > 0)
-            co_yield Engine::WaitForSecondsRealtime(remaining);
-        while (!t->allow_done_transition) co_yield nullptr;
+        co_yield t->RunLoadablesAndWait(Engine::Time::unscaledTime());
         t->Complete();
         CallScreenChanged(t->screen_changed);
     }(std::move(self));
@@ -225,12 +235,8 @@ Engine::Routine SimulationTransitionHandler::LoadAction() {
 SimulationTransitionOffersHandler::SimulationTransitionOffersHandler(std::string name,
                                                                      Engine::Action on_screen_obscured,
                                                                      float override_duration)
-    : TransitionHandler(name, override_duration),
-      screen_changed(std::move(on_screen_obscured)),
-      transition_name(std::move(name)) {
-    fade_color = Engine::Color::Black();
-    visible_loading_ui = false;
-}
+    : InPlaceTransition(name, override_duration, std::move(on_screen_obscured)),
+      transition_name(std::move(name)) {}
 
 void SimulationTransitionOffersHandler::PrepareTransition() {
     Log("Prepare simulation transition without change scene");
@@ -298,14 +304,7 @@ Engine::Routine SimulationTransitionOffersHandler::LoadAction() {
                 while (!unload->isDone()) co_yield nullptr;
             t->target_scene_ = t->transition_name;
         }
-        if (t->handle_loadables && SceneLoaderBase::IsResourcesAreWaiting()) {
-            if (t->visible_loading_ui) ServiceFade::ShowLoadingUI();
-            if (std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction())
-                co_yield std::move(resources);
-        }
-        if (const float remaining = RemainingAnimation(t->animation_duration, start); remaining > 0)
-            co_yield Engine::WaitForSecondsRealtime(remaining);
-        while (!t->allow_done_transition) co_yield nullptr;
+        co_yield t->RunLoadablesAndWait(start);
         AnalyticsManager::Log(AnalyticsEvents::LogScreen, t->transition_name);
         t->Complete();
         CallScreenChanged(t->screen_changed);

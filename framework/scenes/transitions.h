@@ -74,9 +74,23 @@ private:
     std::string current_scene;
 };
 
+// The base of the transitions that change no scene: a black fade without loading
+// elements, and `screen_changed` called after the fade back starts.
+class InPlaceTransition : public TransitionHandler {
+public:
+    InPlaceTransition(std::string target_scene, float override_duration, Engine::Action on_screen_obscured);
+
+protected:
+    // To be yielded as a nested routine: the pending loadables when some are waiting, the
+    // rest of the animation time counted from `start`, then the wait for the permission.
+    Engine::Routine RunLoadablesAndWait(float start);
+
+    Engine::Action screen_changed;
+};
+
 // No scene change: darkens the screen, optionally shows an advertisement, runs the
 // pending loadables and calls `screen_changed` after the fade back starts.
-class SimulationTransitionHandler : public TransitionHandler {
+class SimulationTransitionHandler : public InPlaceTransition {
 public:
     // A negative duration takes the settings' transition_duration.
     SimulationTransitionHandler(Engine::Action on_screen_obscured, Engine::Action show_ads,
@@ -89,12 +103,11 @@ protected:
 
 private:
     Engine::Action show_ads;
-    Engine::Action screen_changed;
 };
 
 // No scene change, but the offers are asked as if leaving the scene `transition_name`;
 // an offer's scene is loaded on top and shown until the offer completes.
-class SimulationTransitionOffersHandler : public TransitionHandler {
+class SimulationTransitionOffersHandler : public InPlaceTransition {
 public:
     SimulationTransitionOffersHandler(std::string name, Engine::Action on_screen_obscured,
                                       float override_duration);
@@ -109,7 +122,6 @@ protected:
 private:
     Engine::Routine OfferSceneRoutine(std::shared_ptr<Engine::AsyncOperation> load);
 
-    Engine::Action screen_changed;
     std::string transition_name;
 };
 
