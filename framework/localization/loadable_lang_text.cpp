@@ -212,9 +212,10 @@ Engine::Routine LoadableLangText::GetInstruction() {
     if (request.error().empty() && !request.body().empty()) {
         successfully = Parse(request.body(), "LoadableLangText: Parse download error:");
         if (!successfully) failure_ = TextLoadFailure::Corrupt;
-    } else
+    } else {
         KormoDebugExtensions::Warning(KormoDebug::Localization,
                                       "LoadableLangText: download failed " + def.url + " " + request.error());
+    }
     Report(successfully);
 
     co_yield nullptr;
