@@ -6,8 +6,11 @@
 #include <SDL.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -37,6 +40,37 @@ bool ParseDouble(const std::string& text, double& out) {
         return false;
     }
 }
+
+// Counts the error and exception lines logged while it lives: a run that logged one did
+// not go well, whatever else it did.
+class ErrorCounter {
+public:
+    ErrorCounter()
+        : token_(Engine::Log::Subscribe([this](Engine::LogLevel level, std::string_view) {
+              if (level == Engine::LogLevel::Error || level == Engine::LogLevel::Exception) ++count_;
+          })) {}
+    ~ErrorCounter() { Engine::Log::Unsubscribe(token_); }
+    ErrorCounter(const ErrorCounter&) = delete;
+    ErrorCounter& operator=(const ErrorCounter&) = delete;
+
+    int count() const { return count_; }
+
+private:
+    int count_ = 0;
+    std::uint64_t token_;
+};
+
+// Tears the engine down however the run ends. Scenes, objects and services must go while
+// the registries they use still exist, not later among the static destructors.
+class EngineTeardown {
+public:
+    EngineTeardown() = default;
+    ~EngineTeardown() { Engine::Runtime::Reset(); }
+    EngineTeardown(const EngineTeardown&) = delete;
+    EngineTeardown& operator=(const EngineTeardown&) = delete;
+};
+
+int RunGame(const Options& options);
 
 }  // namespace
 
@@ -156,6 +190,26 @@ int RunApplication(int argc, char** argv) {
 }
 
 int Run(const Options& options) {
+    ErrorCounter errors;
+    int code = 1;
+    {
+        EngineTeardown teardown;
+        try {
+            code = RunGame(options);
+        } catch (const std::exception& e) {
+            Engine::Log::Exception(std::string("professions: the run stopped: ") + e.what());
+        }
+    }
+    if (code == 0 && errors.count() > 0) {
+        std::fprintf(stderr, "professions: the run logged %d error(s)\n", errors.count());
+        return 1;
+    }
+    return code;
+}
+
+namespace {
+
+int RunGame(const Options& options) {
     using namespace Engine;
     if (!options.logFile.empty() && !Log::SetLogFile(options.logFile)) {
         std::fprintf(stderr, "professions: cannot write the log file %s\n", options.logFile.c_str());
@@ -181,9 +235,10 @@ int Run(const Options& options) {
 
     std::string assets = options.assetsDir.empty() ? std::string(PROFESSIONS_ASSETS_DIR) : options.assetsDir;
     SceneManager::SetAssetsRoot(assets);
+    // Before anything reads the settings, which check their first scene against this list.
+    if (!SceneManager::LoadBuildList(assets + "/build.json")) return 1;
     RegisterComponentTypes();
     SceneManager::SetContentLoader(SceneFile::LoadInto);
-    if (!SceneManager::LoadBuildList(assets + "/build.json")) return 1;
     if (options.headless && !options.realTime)
         Runtime::SetClock(std::make_unique<TestClock>(options.fixedDt));
 
@@ -227,9 +282,10 @@ int Run(const Options& options) {
         takeScreenshot();
     Runtime::SendApplicationQuit();
     bool saved = PlayerPrefs::Save();
-    Runtime::Reset();
     bool scriptOk = InputScriptPlayer::failedSteps() == 0;
     return saved && shotOk && scriptOk ? 0 : 1;
 }
+
+}  // namespace
 
 }  // namespace Professions

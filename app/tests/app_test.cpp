@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -90,6 +93,70 @@ TEST(HeadlessRunTest, HelpListsTheOptionsAndABadOptionFails) {
     EXPECT_EQ(RunProgram("--frames nope", &out), 2);
     EXPECT_EQ(RunProgram("--headless --frames 1 --scene NoSuchScene", &out), 1) << out;
     EXPECT_NE(out.find("NoSuchScene"), std::string::npos) << out;
+    EXPECT_EQ(out.find("AddressSanitizer"), std::string::npos) << "the early exit tears down in order:\n"
+                                                               << out;
+}
+
+// A copy of the shipped assets for one test, changed by `edit`.
+std::string AssetsCopy(const std::string& name,
+                       const std::function<void(const std::filesystem::path&)>& edit) {
+    const std::filesystem::path copy = TestPath("assets_" + name);
+    std::filesystem::remove_all(copy);
+    std::filesystem::copy(PROFESSIONS_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
+    edit(copy);
+    return copy.string();
+}
+
+void WriteText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Assets the program cannot start from, or whose first real scene cannot load: the run
+// says what is wrong and exits non-zero, having torn down in order.
+TEST(HeadlessRunTest, BrokenAssetsExitNonZeroWithTheCause) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> edit;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"empty_build_list", [](const auto& dir) { WriteText(dir / "build.json", R"({"scenes": []})"); },
+         "build.json has no scenes"},
+        {"no_main_menu", [](const auto& dir) { std::filesystem::remove(dir / "Scenes" / "MainMenu.json"); },
+         "MainMenu"},
+        {"corrupt_main_menu",
+         [](const auto& dir) { WriteText(dir / "Scenes" / "MainMenu.json", "{\"objects\": ["); }, "MainMenu"},
+    };
+    for (const Case& c : cases) {
+        const std::string assets = AssetsCopy(c.name, c.edit);
+        std::string out;
+        EXPECT_EQ(RunProgram("--headless --frames 60 --assets " + assets, &out), 1) << c.name << "\n" << out;
+        EXPECT_NE(out.find(c.said), std::string::npos) << c.name << "\n" << out;
+        EXPECT_EQ(out.find("AddressSanitizer"), std::string::npos) << c.name << "\n" << out;
+        std::filesystem::remove_all(assets);
+    }
+}
+
+// A bad settings field is a warning with its default used: the boot still reaches MainMenu.
+TEST(HeadlessRunTest, UnknownFirstSceneInTheSettingsFallsBackToMainMenu) {
+    const std::string assets = AssetsCopy("unknown_first_scene", [](const std::filesystem::path& dir) {
+        const auto file = dir / "Resources" / "ProjectSettings.json";
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string settings = text.str();
+        const std::string field = R"("first_scene_name": "MainMenu")";
+        ASSERT_NE(settings.find(field), std::string::npos);
+        settings.replace(settings.find(field), field.size(), R"("first_scene_name": "NoSuchScene")");
+        in.close();
+        WriteText(file, settings);
+    });
+    std::string out;
+    EXPECT_EQ(RunProgram("--headless --frames 120 --assets " + assets, &out), 0) << out;
+    EXPECT_NE(out.find("first_scene_name is unreadable, default kept: there is no scene 'NoSuchScene'"),
+              std::string::npos)
+        << out;
+    std::filesystem::remove_all(assets);
 }
 
 }  // namespace

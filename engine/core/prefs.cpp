@@ -449,6 +449,16 @@ bool PlayerPrefs::Load() {
     store.fileKeptInPlace = false;
 
     std::error_code ec;
+    // A temporary file is only left behind by a save that was cut off before its rename;
+    // the file it was meant to replace is still whole, so the leftover is dropped.
+    fs::path leftover = store.path;
+    leftover += ".tmp";
+    if (fs::symlink_status(leftover, ec).type() != fs::file_type::not_found) {
+        if (fs::remove(leftover, ec))
+            log.Info("PlayerPrefs: removed " + leftover.string() + ", left by an interrupted save");
+        else if (ec)
+            log.Warning("PlayerPrefs: cannot remove " + leftover.string() + ": " + ec.message());
+    }
     if (fs::symlink_status(store.path, ec).type() == fs::file_type::not_found) return true;
     std::string text;
     std::string problem;

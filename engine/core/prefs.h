@@ -50,7 +50,8 @@ public:
     static std::filesystem::path FilePath();
     // Replaces the store with the file's entries. A missing file is an empty store (true).
     // An unreadable or corrupt file is logged, renamed to <path>.corrupt-<n> and the store
-    // left empty (false); if it cannot be renamed, Save refuses to overwrite it.
+    // left empty (false); if it cannot be renamed, Save refuses to overwrite it. A <path>.tmp
+    // left by a save that was cut off is removed.
     static bool Load();
     // Writes the store if it changed since the last Load or Save. False (logged) when the
     // write fails; the old file then stays whole and the store stays unsaved.

@@ -1,6 +1,7 @@
 // Assets by path behind resources.h: path checks, the text extensions and the template cache.
 #include "engine/core/resources.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,10 @@ namespace Engine {
 namespace {
 
 constexpr std::array<std::string_view, 4> kTextExtensions = {".txt", ".json", ".xml", ".bytes"};
+
+bool IsTextExtension(std::string_view extension) {
+    return std::ranges::find(kTextExtensions, extension) != kTextExtensions.end();
+}
 
 std::map<std::string, std::shared_ptr<const Template>, std::less<>>& Cache() {
     static std::map<std::string, std::shared_ptr<const Template>, std::less<>> cache;
@@ -79,6 +84,18 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
     return std::nullopt;
 }
 
+std::optional<std::string> Resources::LoadText(std::string_view path, std::string_view extension) {
+    if (!Allowed(path, "LoadText")) return std::nullopt;
+    if (!IsTextExtension(extension)) {
+        Log::Error("Resources::LoadText refused the extension '" + std::string(extension) + "' of '" +
+                   std::string(path) + "'");
+        return std::nullopt;
+    }
+    if (auto text = ReadFile(FileFor(path, extension))) return text;
+    Log::Error("Resources::LoadText: no text asset at '" + std::string(path) + std::string(extension) + "'");
+    return std::nullopt;
+}
+
 std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
     if (!Allowed(path, "LoadJson")) return std::nullopt;
     auto text = ReadFile(FileFor(path, ".json"));
@@ -121,6 +138,12 @@ bool Resources::Exists(std::string_view path) {
     for (std::string_view extension : kTextExtensions)
         if (std::filesystem::is_regular_file(FileFor(path, extension), ec)) return true;
     return false;
+}
+
+bool Resources::Exists(std::string_view path, std::string_view extension) {
+    if (!PathProblem(path).empty() || !IsTextExtension(extension)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(FileFor(path, extension), ec);
 }
 
 void Resources::Reset() {

@@ -22,6 +22,9 @@ class Resources {
 public:
     // The contents of a text asset, or nothing (logged) when it is missing or refused.
     static std::optional<std::string> LoadText(std::string_view path);
+    // The text asset <path><extension> only (one of ".txt", ".json", ".xml", ".bytes"), for
+    // data whose format fixes the file: nothing (logged) when that file is missing or refused.
+    static std::optional<std::string> LoadText(std::string_view path, std::string_view extension);
     // A settings asset (<path>.json) parsed, or nothing (logged) when missing, refused or invalid.
     static std::optional<nlohmann::json> LoadJson(std::string_view path);
     // Load<Template>("Prefabs/Star"): the object template <path>.json, cached; null (logged)
@@ -30,6 +33,8 @@ public:
     static std::shared_ptr<const T> Load(std::string_view path);
     // True when a text asset or template exists at the path (nothing is logged).
     static bool Exists(std::string_view path);
+    // True when the text asset <path><extension> exists (nothing is logged).
+    static bool Exists(std::string_view path, std::string_view extension);
 
     // The resources folder itself.
     static std::string Root();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -111,8 +112,19 @@ bool SceneManager::LoadBuildList(const std::string& file) {
     try {
         nlohmann::json j = nlohmann::json::parse(in);
         std::vector<BuildEntry> entries;
+        if (!j.at("scenes").is_array()) throw std::invalid_argument("\"scenes\" is not an array");
         for (const auto& s : j.at("scenes"))
             entries.push_back({s.at("name"), s.value("path", std::string())});
+        // The program starts in the first entry, so a list without one cannot run at all.
+        if (entries.empty()) {
+            Log::Error("Scene build list " + file + " has no scenes");
+            return false;
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name.empty()) {
+                Log::Error("Scene build list " + file + ": scene " + std::to_string(i) + " has no name");
+                return false;
+            }
         SetBuildList(std::move(entries));
         return true;
     } catch (const std::exception& e) {

@@ -79,7 +79,8 @@ public:
     using ContentLoader = std::function<bool(const std::string& path, Scene scene, std::string& error)>;
 
     static void SetBuildList(std::vector<BuildEntry> entries);
-    // Reads the build list file ({"scenes":[{"name":..,"path":..}]}); logs and returns false on error.
+    // Reads the build list file ({"scenes":[{"name":..,"path":..}]}); logs and returns false on error,
+    // also for a list without scenes or with a scene without a name (the list is then unchanged).
     static bool LoadBuildList(const std::string& file);
     static const std::vector<BuildEntry>& BuildList() { return buildList_; }
     static int BuildIndexOf(std::string_view name);

@@ -48,6 +48,8 @@ private:
     static std::size_t OnData(char* data, std::size_t size, std::size_t count, void* self);
 
     std::function<void(const Request&)> onCompleted_;
+    std::int64_t maxBodyBytes_ = 0;
+    bool bodyTooLarge_ = false;
     CURL* easy_ = nullptr;
     curl_slist* headers_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
@@ -229,6 +231,9 @@ std::string Transfer::Prepare(const RequestDef& def, const std::string& caBundle
     if (def.lowSpeedBytesPerSecond < 1 || def.lowSpeedSeconds < 1)
         return "refused: lowSpeedBytesPerSecond and lowSpeedSeconds must be at least 1";
     if (def.maxRedirects < 0) return "refused: maxRedirects must not be negative";
+    if (!(def.timeoutSeconds >= 0)) return "refused: timeoutSeconds must not be negative";
+    if (def.maxBodyBytes < 0) return "refused: maxBodyBytes must not be negative";
+    maxBodyBytes_ = def.maxBodyBytes;
 
     easy_ = curl_easy_init();
     if (!easy_) return "libcurl could not create a transfer";
@@ -259,6 +264,15 @@ std::string Transfer::Prepare(const RequestDef& def, const std::string& caBundle
     SetOption(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectSeconds * 1000), r);
     SetOption(easy_, CURLOPT_LOW_SPEED_LIMIT, def.lowSpeedBytesPerSecond, r);
     SetOption(easy_, CURLOPT_LOW_SPEED_TIME, def.lowSpeedSeconds, r);
+    if (def.timeoutSeconds > 0) {
+        // At least a millisecond, since 0 would mean no limit to libcurl.
+        const double seconds = std::min(def.timeoutSeconds, 24.0 * 3600.0);
+        SetOption(easy_, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(seconds * 1000)), r);
+    }
+    // An announced length above the cap is refused before the body arrives; OnData
+    // enforces the cap on bodies sent without a length.
+    if (def.maxBodyBytes > 0)
+        SetOption(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(def.maxBodyBytes), r);
     if (!def.userAgent.empty()) SetOption(easy_, CURLOPT_USERAGENT, def.userAgent.c_str(), r);
     if (headers_) SetOption(easy_, CURLOPT_HTTPHEADER, headers_, r);
     SetOption(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnData, r);
@@ -269,9 +283,16 @@ std::string Transfer::Prepare(const RequestDef& def, const std::string& caBundle
 }
 
 std::size_t Transfer::OnData(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* transfer = static_cast<Transfer*>(self);
+    const std::size_t bytes = size * count;
+    if (transfer->maxBodyBytes_ > 0 &&
+        transfer->body_.size() + bytes > static_cast<std::uint64_t>(transfer->maxBodyBytes_)) {
+        transfer->bodyTooLarge_ = true;
+        return 0;  // ends the transfer with a write error
+    }
     try {
-        static_cast<Transfer*>(self)->body_.append(data, size * count);
-        return size * count;
+        transfer->body_.append(data, bytes);
+        return bytes;
     } catch (const std::bad_alloc&) {
         return 0;  // makes libcurl end the transfer with a write error
     }
@@ -288,7 +309,10 @@ void Transfer::UpdateProgress() {
 void Transfer::Settle(CURLcode result) {
     UpdateProgress();
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &responseCode_);
-    if (result != CURLE_OK) {
+    if (bodyTooLarge_ || result == CURLE_FILESIZE_EXCEEDED) {
+        error_ = "the body is larger than the cap of " + std::to_string(maxBodyBytes_) + " bytes";
+        std::string().swap(body_);
+    } else if (result != CURLE_OK) {
         error_ = curl_easy_strerror(result);
         if (errorBuffer_[0] != '\0') error_ += std::string(": ") + errorBuffer_;
     } else if (responseCode_ < 200 || responseCode_ > 299) {

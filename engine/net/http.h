@@ -1,9 +1,10 @@
 // The engine's HTTP client: GET requests driven from the frame loop (libcurl's multi
 // interface, polled in the Input phase), so that progress, results and completion
 // callbacks all arrive on the main thread. TLS peers are always verified; only the CA
-// bundle can be chosen. Transfers have a connection time limit and a low-speed limit
-// instead of a cap on the whole transfer: a slow but moving download finishes, a
-// stalled one fails. Every call here is for the main thread; Runtime::Reset cancels the
+// bundle can be chosen. Transfers have a connection time limit and a low-speed limit; by
+// default nothing caps the whole transfer (a slow but moving download finishes, a stalled
+// one fails), and a caller may add an overall deadline and a cap on the body's size. Every
+// call here is for the main thread; Runtime::Reset cancels the
 // requests in flight (without their callbacks) and restores the defaults.
 #pragma once
 
@@ -39,6 +40,12 @@ struct RequestDef {
     // for lowSpeedSeconds seconds in a row; both must be at least 1.
     long lowSpeedBytesPerSecond = 1;
     long lowSpeedSeconds = 15;
+    // Seconds the whole request may take, connection and redirects included; 0 is no
+    // limit. Must not be negative. A request past it fails (a timeout error).
+    double timeoutSeconds = 0;
+    // Most body bytes kept; 0 is no limit. Must not be negative. A larger body (announced
+    // or arriving) fails the request with an error naming the cap, and its body is dropped.
+    std::int64_t maxBodyBytes = 0;
     // Refuses any address or redirect that is not https, before anything is sent.
     bool requireHttps = false;
     // Redirects followed at most (0: none; a redirect response is then the result).

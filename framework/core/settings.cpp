@@ -19,6 +19,12 @@ using Utility::KormoDebug;
 using Utility::KormoDebugExtensions;
 using Json = nlohmann::json;
 
+// Logs a bad field of the asset; its default is kept.
+void RejectField(const char* key, const std::string& why) {
+    KormoDebugExtensions::Warning(KormoDebug::Game, std::string("ProjectSettings field ") + key +
+                                                        " is unreadable, default kept: " + why);
+}
+
 // Reads one field; a value of the wrong type is logged and the default kept.
 class FieldReader {
 public:
@@ -31,8 +37,7 @@ public:
         try {
             Read(*it, field);
         } catch (const std::exception& e) {
-            KormoDebugExtensions::Warning(KormoDebug::Game, std::string("ProjectSettings field ") + key +
-                                                                " is unreadable, default kept: " + e.what());
+            RejectField(key, e.what());
         }
     }
 
@@ -105,6 +110,31 @@ std::uint32_t VersionNumber(std::string_view version) {
     return value;
 }
 
+// The boot switches to this scene, so a name the build cannot load would leave it stuck.
+// Without a build list (tools and tests) only the empty name can be told apart.
+void CheckFirstScene(std::string& name) {
+    const auto& build = Engine::SceneManager::BuildList();
+    if (name.empty()) {
+        RejectField("first_scene_name", "the scene name is empty");
+    } else if (!build.empty() && Engine::SceneManager::BuildIndexOf(name) < 0) {
+        RejectField("first_scene_name", "there is no scene '" + name + "' in the build list");
+    } else {
+        return;
+    }
+    name = KormoSettingsData{}.first_scene_name;
+}
+
+// A number outside the language enumeration would become the current language and be saved.
+void DropUnknownLanguages(const char* key, std::vector<LanguageCode>& languages) {
+    std::erase_if(languages, [key](LanguageCode code) {
+        if (IsLanguageCode(code)) return false;
+        KormoDebugExtensions::Warning(KormoDebug::Game, std::string("ProjectSettings field ") + key + ": " +
+                                                            std::to_string(code) +
+                                                            " is not a language, dropped");
+        return true;
+    });
+}
+
 KormoSettingsData LoadAsset() {
     std::string path = Engine::SceneManager::AssetsRoot();
     if (!path.empty()) path += '/';
@@ -165,11 +195,14 @@ KormoSettingsData KormoSettingsData::FromJson(const nlohmann::json& json) {
     read("scene_loader_debug", d.scene_loader_debug);
     read("transition_duration", d.transition_duration);
     read("first_scene_name", d.first_scene_name);
+    CheckFirstScene(d.first_scene_name);
     read("video_player_scene_name", d.video_player_scene_name);
     read("splash_video_path", d.splash_video_path);
     read("transition_method", d.transition_method);
     read("available_languages", d.available_languages);
+    DropUnknownLanguages("available_languages", d.available_languages);
     read("localized_local_storage", d.localized_local_storage);
+    DropUnknownLanguages("localized_local_storage", d.localized_local_storage);
     read("locale_text_format", d.locale_text_format);
     read("localized_text_path", d.localized_text_path);
     read("asset_bundle_storage_enabled", d.asset_bundle_storage_enabled);

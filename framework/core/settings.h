@@ -31,6 +31,11 @@ enum class TextFormat {
 using LanguageCode = std::int32_t;
 inline constexpr LanguageCode kLanguageEnglish = 10;
 inline constexpr LanguageCode kLanguageRussian = 30;
+// Whether `code` is a member of the language enumeration: None (0) to Vietnamese (39) and
+// Hindi (50) to Taiwanese (53).
+constexpr bool IsLanguageCode(LanguageCode code) {
+    return (code >= 0 && code <= 39) || (code >= 50 && code <= 53);
+}
 
 // Where a content file lives: a root ("main", a folder or a server address) and the
 // file part appended after the language. Only the stored fields; the path building

@@ -52,6 +52,14 @@ void WriteWholeFile(const std::filesystem::path& file, const std::string& conten
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+bool IsPlainHttp(std::string_view address) {
+    constexpr std::string_view scheme = "http://";
+    if (address.size() < scheme.size()) return false;
+    return std::ranges::equal(address.substr(0, scheme.size()), scheme, [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+    });
+}
+
 }  // namespace
 
 void LoadableLangText::EnsureReset() {
@@ -108,6 +116,10 @@ bool LoadableLangText::Parse(std::string_view content, std::string_view context)
 }
 
 void LoadableLangText::Report(bool successfully) {
+    if (successfully)
+        failure_ = TextLoadFailure::None;
+    else if (failure_ == TextLoadFailure::None)
+        failure_ = TextLoadFailure::NotFound;
     if (!onDone_) return;
     try {
         onDone_(result_, successfully, targetLang_);
@@ -117,9 +129,14 @@ void LoadableLangText::Report(bool successfully) {
 }
 
 bool LoadableLangText::LoadFromResources() {
+    // The format names the file: a table of another format beside it is not this table.
+    const std::string extension = LocalizationManager::FileExtension(format_);
+    if (extension.empty()) return false;
     try {
-        if (!Engine::Resources::Exists(identifier())) return false;
-        const auto text = Engine::Resources::LoadText(identifier());
+        if (!Engine::Resources::Exists(identifier(), extension)) return false;
+        // From here on the file exists, so any failure means it is damaged, not missing.
+        failure_ = TextLoadFailure::Corrupt;
+        const auto text = Engine::Resources::LoadText(identifier(), extension);
         if (!text || !LocalizationText::TryParse(*text, format_, result_, Languages::Name(targetLang_)))
             return false;
     } catch (const std::exception& e) {
@@ -163,6 +180,13 @@ bool LoadableLangText::LoadFromCache(std::optional<std::filesystem::path>& cache
 }
 
 Engine::Routine LoadableLangText::GetInstruction() {
+    // Plain http is never fetched, and such an address is no resource path either.
+    if (IsPlainHttp(identifier())) {
+        KormoDebugExtensions::Error(KormoDebug::Localization,
+                                    "LoadableLangText: https is required for the text table " + identifier());
+        Report(false);
+        co_return;
+    }
     if (!IsValidURL()) {
         if (!LoadFromResources()) Report(false);
         co_return;
@@ -178,15 +202,20 @@ Engine::Routine LoadableLangText::GetInstruction() {
     def.connectTimeoutSeconds = limits_.connectSeconds;
     def.lowSpeedBytesPerSecond = 1;
     def.lowSpeedSeconds = std::max(1L, limits_.stallSeconds);
+    // One that trickles just above that limit, or sends an endless body, is ended too.
+    def.timeoutSeconds = std::max(0.001, limits_.deadlineSeconds);
+    def.maxBodyBytes = std::max<std::int64_t>(1, limits_.maxBodyBytes);
     Engine::Http::Request request = Engine::Http::Get(def);
     co_yield request.operation();
 
     bool successfully = false;
-    if (request.error().empty() && !request.body().empty())
+    if (request.error().empty() && !request.body().empty()) {
         successfully = Parse(request.body(), "LoadableLangText: Parse download error:");
-    else
+        if (!successfully) failure_ = TextLoadFailure::Corrupt;
+    } else {
         KormoDebugExtensions::Warning(KormoDebug::Localization,
                                       "LoadableLangText: download failed " + def.url + " " + request.error());
+    }
     Report(successfully);
 
     co_yield nullptr;

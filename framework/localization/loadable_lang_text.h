@@ -3,6 +3,7 @@
 // cache folder.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,12 +18,19 @@
 
 namespace Kormo::Localization {
 
-// The download's limits: connection time, and how long the transfer may stay below 1 byte
-// per second before it fails (at least 1 s).
+// The download's limits: connection time, how long the transfer may stay below 1 byte per
+// second before it fails (at least 1 s), the time the whole download may take (a server
+// that trickles must not hold the first transition for ever) and the largest body kept.
 struct TextRequestLimits {
     double connectSeconds = 10;
     long stallSeconds = 10;
+    double deadlineSeconds = 30;
+    std::int64_t maxBodyBytes = 4 * 1024 * 1024;
 };
+
+// Why a load reported failure: no table at the path (or no download), or a table that
+// exists but could not be read or parsed.
+enum class TextLoadFailure { None, NotFound, Corrupt };
 
 class LoadableLangText : public LoadableObject {
 public:
@@ -44,7 +52,8 @@ public:
     // A saw-tooth of the running time; the unit reports no real progress.
     float progress() const override;
 
-    // Reads the table from the shipped resources; true when it was read and reported.
+    // Reads the table from the shipped resources, the file of the format's extension only;
+    // true when it was read and reported.
     bool LoadFromResources();
     // Reads the table from its cache file (hands out the file's path, none when the
     // address gives no usable file name); a file that is empty or cannot be read or
@@ -55,6 +64,8 @@ public:
     static std::optional<std::filesystem::path> GetCachePath(std::string_view url);
 
     TextFormat format() const { return format_; }
+    // Set when the unit reports failure; None before and after a success.
+    TextLoadFailure failure() const { return failure_; }
     Languages::Language targetLang() const { return targetLang_; }
     std::shared_ptr<LocalizationText> result() const { return result_; }
 
@@ -72,6 +83,7 @@ private:
     Languages::Language targetLang_ = Languages::Language::None;
     LoadResult onDone_;
     std::shared_ptr<LocalizationText> result_;
+    TextLoadFailure failure_ = TextLoadFailure::None;
 
     static inline RequestLimits limits_;
 };

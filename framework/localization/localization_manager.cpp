@@ -52,20 +52,36 @@ void LocalizationManager::InitLanguageText(Languages::Language lang) {
     if (settings.locale_text_format == TextFormat::none) return;
     if (localization_text_ && localization_text_->loaded_lang() == lang) return;
     const PathInfo path(settings.localized_text_path.prefix, settings.localized_text_path.postfix);
-    std::make_shared<Localization::LoadableLangText>(path, settings.locale_text_format, &OnTextLoaded, lang)
-        ->LoadOnZeroScene();
+    // The result handler asks its unit why a load failed, so that a damaged table is not
+    // reported as a missing one.
+    auto unit = std::make_shared<std::weak_ptr<Localization::LoadableLangText>>();
+    auto loader = std::make_shared<Localization::LoadableLangText>(
+        path, settings.locale_text_format,
+        [unit](std::shared_ptr<LocalizationText> result, bool successfully, Languages::Language loaded) {
+            const auto self = unit->lock();
+            const bool corrupt = self && self->failure() == Localization::TextLoadFailure::Corrupt;
+            OnTextLoaded(std::move(result), successfully, loaded,
+                         corrupt ? self->identifier() : std::string());
+        },
+        lang);
+    *unit = loader;
+    loader->LoadOnZeroScene();
 }
 
 void LocalizationManager::OnTextLoaded(std::shared_ptr<LocalizationText> result, bool successfully,
-                                       Languages::Language lang) {
+                                       Languages::Language lang, const std::string& corruptFile) {
     if (successfully && result) {
         result->set_loaded_lang(lang);
         localization_text_ = std::move(result);
         return;
     }
     if (lang != Languages::GetMainLanguage()) InitLanguageText(Languages::GetMainLanguage());
-    KormoDebugExtensions::Warning(KormoDebug::Localization,
-                                  "Text file for " + Languages::Name(lang) + " not found !");
+    if (!corruptFile.empty())
+        KormoDebugExtensions::Warning(KormoDebug::Localization, "Text file for " + Languages::Name(lang) +
+                                                                    " is corrupt: " + corruptFile + " !");
+    else
+        KormoDebugExtensions::Warning(KormoDebug::Localization,
+                                      "Text file for " + Languages::Name(lang) + " not found !");
 }
 
 std::string LocalizationManager::GetString(std::string_view key, std::string_view defValue) {

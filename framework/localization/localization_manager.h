@@ -54,8 +54,9 @@ public:
     static void RemoveOnLanguageLoaded(const Localization::LocalizationStorage::LanguageCallback& callback);
 
 private:
+    // `corruptFile`: the table's path when it exists but could not be read, else empty.
     static void OnTextLoaded(std::shared_ptr<Localization::LocalizationText> result, bool successfully,
-                             Languages::Language lang);
+                             Languages::Language lang, const std::string& corruptFile);
     static void EnsureReset();
 
     static inline std::unique_ptr<Localization::LocalizationStorage> storage_;

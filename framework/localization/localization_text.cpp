@@ -2,6 +2,8 @@
 #include "framework/localization/localization_text.h"
 
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -39,7 +41,7 @@ std::vector<LocalTextData> ReadXml(std::string_view content) {
 }  // namespace
 
 bool LocalizationText::TryParse(std::string_view content, TextFormat format,
-                                std::shared_ptr<LocalizationText>& result, std::string_view /*lang_key*/) {
+                                std::shared_ptr<LocalizationText>& result, std::string_view lang_key) {
     result = nullptr;
     std::vector<LocalTextData> entries;
     switch (format) {
@@ -54,6 +56,15 @@ bool LocalizationText::TryParse(std::string_view content, TextFormat format,
         default:
             return false;
     }
+    // The lookup takes the first entry of a key; a later one is dead text, said once per key.
+    std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string_view> reported;
+    for (const LocalTextData& entry : entries)
+        if (!seen.insert(entry.key).second && reported.insert(entry.key).second)
+            Utility::KormoDebugExtensions::Warning(Utility::KormoDebug::Localization,
+                                                   "Text table " + std::string(lang_key) + " has the key '" +
+                                                       entry.key +
+                                                       "' more than once; the first entry is used");
     result = std::make_shared<LocalizationText>();
     result->data = std::move(entries);
     return true;

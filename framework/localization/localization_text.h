@@ -24,7 +24,8 @@ public:
     // JSON: {"data":[{"key":..,"text":..},..]}. XML: <LocalizationText><data><LocalTextData>
     // <key/><text/></LocalTextData>..</data></LocalizationText>. The "several roots" formats
     // read as the single-root ones. Malformed content throws; another format gives false.
-    // `lang_key` (the language's name) is not used by either reader.
+    // `lang_key` (the language's name) only names the table in the warning given once for
+    // each key that appears more than once (the lookup takes its first entry).
     static bool TryParse(std::string_view content, TextFormat format,
                          std::shared_ptr<LocalizationText>& result, std::string_view lang_key);
 

@@ -266,6 +266,31 @@ TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndTheChanges) {
     EXPECT_EQ(PlayerPrefs::GetInt("a"), 2);
 }
 
+// A kill between writing the temporary file and renaming it leaves the temporary file
+// behind; the next start drops it and keeps what the last whole save wrote.
+TEST_F(PrefsTest, TemporaryFileLeftByAKilledSaveIsRemovedAtStart) {
+    fs::path temp = file;
+    temp += ".tmp";
+    for (bool savedBefore : {true, false}) {
+        PlayerPrefs::Reset();
+        PlayerPrefs::SetFilePath(file);
+        fs::remove(file);
+        if (savedBefore) {
+            PlayerPrefs::SetInt("level", 3);
+            ASSERT_TRUE(PlayerPrefs::Save());
+        }
+        WriteBytes(temp, R"({"version":1,"entries":{"level":{"t":"int","v":)");
+
+        PlayerPrefs::Reset();
+        PlayerPrefs::SetFilePath(file);
+        EXPECT_TRUE(PlayerPrefs::Load()) << "saved before: " << savedBefore;
+        EXPECT_FALSE(fs::exists(temp))
+            << "the leftover stays after the start (saved before: " << savedBefore << ")";
+        EXPECT_EQ(PlayerPrefs::GetInt("level", -1), savedBefore ? 3 : -1);
+        EXPECT_EQ(ErrorCount(), 0);
+    }
+}
+
 TEST_F(PrefsTest, WritesOnlyWhenSomethingChanged) {
     PlayerPrefs::SetInt("int", 1);
     PlayerPrefs::SetFloat("float", 0.f);

@@ -32,6 +32,18 @@ TEST_F(ResourcesTest, TextAssetIsTheFirstOfTxtJsonXmlBytes) {
     EXPECT_TRUE(harness.LogContains(LogLevel::Error, "Text/Missing")) << harness.LogText();
 }
 
+// Data whose format fixes the file reads that file only, never a sibling of another type.
+TEST_F(ResourcesTest, TextAssetWithAnExtensionIsThatFileOnly) {
+    EXPECT_EQ(Resources::LoadText("Text/Both", ".json"), R"({"from": "the json file"})");
+    EXPECT_EQ(Resources::LoadText("Text/Both", ".xml"), std::nullopt) << "no Both.xml, and .txt is not taken";
+    EXPECT_TRUE(harness.LogContains(LogLevel::Error, "'Text/Both.xml'")) << harness.LogText();
+    EXPECT_TRUE(Resources::Exists("Text/Both", ".json"));
+    EXPECT_FALSE(Resources::Exists("Text/Both", ".xml"));
+    EXPECT_FALSE(Resources::Exists("Text/Both", "/../Both.txt")) << "only the text extensions";
+    EXPECT_EQ(Resources::LoadText("Text/Both", ".png"), std::nullopt);
+    EXPECT_TRUE(harness.LogContains(LogLevel::Error, "extension '.png'")) << harness.LogText();
+}
+
 TEST_F(ResourcesTest, SettingsAssetIsParsedJson) {
     auto settings = Resources::LoadJson("Settings/Game");
     ASSERT_TRUE(settings.has_value());

@@ -1,6 +1,11 @@
 // Scene loads and unloads, objects kept across loads, the frame order and time.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/core/scene.h"
 #include "engine/testing/harness.h"
 
@@ -29,6 +34,26 @@ TEST_F(SceneTest, UnknownSceneFailsAtOnceWithAClearError) {
     EXPECT_EQ(op, nullptr);
     EXPECT_TRUE(harness.LogContains(LogLevel::Error, "'NoSuchScene'")) << harness.LogText();
     EXPECT_FALSE(SceneManager::LoadScene("NoSuchScene").IsValid());
+}
+
+// The program starts in the build list's first scene: a list that cannot give one is an
+// error that names the file, and the list in use stays as it was.
+TEST_F(SceneTest, BuildListWithoutAUsableFirstSceneIsRefusedNamingTheFile) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"scenes":[]})", "has no scenes"},
+        {R"({"scenes":[{"name":"","path":"x.json"}]})", "scene 0 has no name"},
+        {R"({"scenes":{}})", "is unreadable"},
+        {R"({"other":[]})", "is unreadable"},
+    };
+    const std::string file = (Testing::TempDir() / "build.json").string();
+    for (const auto& [text, problem] : cases) {
+        std::ofstream(file) << text;
+        harness.ClearLog();
+        EXPECT_FALSE(SceneManager::LoadBuildList(file)) << text;
+        EXPECT_TRUE(harness.LogContains(LogLevel::Error, file)) << text << "\n" << harness.LogText();
+        EXPECT_TRUE(harness.LogContains(LogLevel::Error, problem)) << text << "\n" << harness.LogText();
+        ASSERT_EQ(SceneManager::BuildList().size(), 3u) << "the list in use is kept for " << text;
+    }
 }
 
 TEST_F(SceneTest, LoadHeldBelowCompletionUntilActivationIsAllowed) {

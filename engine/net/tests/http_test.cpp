@@ -210,6 +210,8 @@ TEST_F(HttpTest, InvalidRequestsAreRefusedWithoutSending) {
          {.url = server.Url("/hello"), .connectTimeoutSeconds = 0},
          "connectTimeout"},
         {"no low-speed window", {.url = server.Url("/hello"), .lowSpeedSeconds = 0}, "lowSpeed"},
+        {"negative deadline", {.url = server.Url("/hello"), .timeoutSeconds = -1}, "timeoutSeconds"},
+        {"negative body cap", {.url = server.Url("/hello"), .maxBodyBytes = -1}, "maxBodyBytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,7 +235,8 @@ TEST_F(HttpTest, InvalidRequestsAreRefusedWithoutSending) {
 
 TEST_F(HttpTest, SlowButMovingDownloadsFinishUnderTheLowSpeedLimit) {
     server.SetSlow("/slow", {.chunks = 15, .chunkBytes = 100, .interval = 200ms, .knownLength = true});
-    server.SetSlow("/slow-chunked", {.chunks = 12, .chunkBytes = 50, .interval = 200ms, .knownLength = false});
+    server.SetSlow("/slow-chunked",
+                   {.chunks = 12, .chunkBytes = 50, .interval = 200ms, .knownLength = false});
     const auto start = std::chrono::steady_clock::now();
     Http::Request known =
         Http::Get({.url = server.Url("/slow"), .lowSpeedBytesPerSecond = 1, .lowSpeedSeconds = 2});
@@ -280,6 +283,41 @@ TEST_F(HttpTest, StalledServerFailsWithinTheLowSpeedTime) {
     EXPECT_NE(r.error().find("too slow"), std::string::npos)
         << "the low-speed limit should end it: " << r.error();
     EXPECT_EQ(server.RequestCount("/stall"), 1) << "the server should have received the request";
+}
+
+// A server that trickles just fast enough for the low-speed limit is ended by the deadline.
+TEST_F(HttpTest, TricklingServerFailsAtTheOverallDeadline) {
+    server.SetSlow("/trickle", {.chunks = 40, .chunkBytes = 2, .interval = 250ms, .knownLength = false});
+    const auto start = std::chrono::steady_clock::now();
+    Http::Request r = Http::Get({.url = server.Url("/trickle"),
+                                 .lowSpeedBytesPerSecond = 1,
+                                 .lowSpeedSeconds = 15,
+                                 .timeoutSeconds = 1});
+    ASSERT_TRUE(Wait(r)) << "the trickling request should end";
+    EXPECT_LT(SecondsSince(start), 5.0) << "the deadline, not the ten-second body, should end it";
+    EXPECT_FALSE(r.succeeded());
+    EXPECT_NE(r.error().find("Timeout"), std::string::npos) << "the deadline should end it: " << r.error();
+    EXPECT_GT(r.downloadedBytes(), 0) << "the body was moving when the deadline came";
+}
+
+// Bodies above the cap fail whether their length is announced or not, and nothing of them is
+// kept; a body of exactly the cap is whole.
+TEST_F(HttpTest, BodyAboveTheCapFailsAndIsDropped) {
+    server.SetFixed("/announced", 200, std::string(10000, 'a'));
+    server.SetSlow("/unannounced",
+                   {.chunks = 10, .chunkBytes = 1000, .interval = 10ms, .knownLength = false});
+    server.SetFixed("/exact", 200, std::string(4096, 'e'));
+    Http::Request announced = Http::Get({.url = server.Url("/announced"), .maxBodyBytes = 4096});
+    Http::Request unannounced = Http::Get({.url = server.Url("/unannounced"), .maxBodyBytes = 4096});
+    Http::Request exact = Http::Get({.url = server.Url("/exact"), .maxBodyBytes = 4096});
+    ASSERT_TRUE(WaitAll({announced, unannounced, exact}));
+    for (const Http::Request* r : {&announced, &unannounced}) {
+        EXPECT_FALSE(r->succeeded());
+        EXPECT_NE(r->error().find("cap of 4096 bytes"), std::string::npos) << r->error();
+        EXPECT_TRUE(r->body().empty()) << "a body over the cap should be dropped, got " << r->body().size();
+    }
+    EXPECT_TRUE(exact.succeeded()) << exact.error();
+    EXPECT_EQ(exact.body().size(), 4096u);
 }
 
 TEST_F(HttpTest, AbortEndsTheRequestAtOnce) {

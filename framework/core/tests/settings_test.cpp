@@ -70,6 +70,54 @@ TEST_F(SettingsTest, FieldOfTheWrongTypeKeepsItsDefaultAndTheOthersLoad) {
     EXPECT_FALSE(Kormo::AwakeStatic::enabled) << "loading copies static_awake_initialization into the switch";
 }
 
+// The boot switches to the first scene: a name the build cannot load is a bad field.
+TEST_F(SettingsTest, EmptyOrUnknownFirstSceneKeepsTheDefault) {
+    struct Case {
+        const char* value;
+        const char* scene;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"("")", "MainMenu", "the scene name is empty"},
+        {R"("NoSuchScene")", "MainMenu", "there is no scene 'NoSuchScene' in the build list"},
+        {R"("schoolroom")", "MainMenu", "there is no scene 'schoolroom'"},
+        {R"("SchoolRoom")", "SchoolRoom", nullptr},
+    };
+    for (const Case& c : cases) {
+        // A fresh engine reads the settings again (and forgets the build list).
+        Engine::Testing::ResetEngine();
+        Engine::SceneManager::SetAssetsRoot(root_.string());
+        Engine::SceneManager::SetBuildList({{"InitScene", ""}, {"MainMenu", ""}, {"SchoolRoom", ""}});
+        WriteSettings(std::string(R"({"first_scene_name": )") + c.value + "}");
+        EXPECT_EQ(KormoSettings::settings().first_scene_name, c.scene) << c.value;
+        if (c.logged)
+            EXPECT_TRUE(
+                harness.LogContains(Engine::LogLevel::Warning,
+                                    std::string("ProjectSettings field first_scene_name is unreadable, "
+                                                "default kept: ") +
+                                        c.logged))
+                << c.value << "\n"
+                << harness.LogText();
+        else
+            EXPECT_FALSE(harness.LogContains("first_scene_name")) << harness.LogText();
+    }
+}
+
+TEST_F(SettingsTest, NumbersThatAreNoLanguageAreDroppedFromTheLanguageLists) {
+    WriteSettings(R"({"available_languages": [-1, 30, 45, 10, 54],
+                      "localized_local_storage": [99, 52]})");
+    const KormoSettingsData& s = KormoSettings::settings();
+    EXPECT_EQ(s.available_languages, (std::vector<Kormo::LanguageCode>{30, 10}));
+    EXPECT_EQ(s.localized_local_storage, std::vector<Kormo::LanguageCode>{52});
+    for (const char* value : {": -1 is", ": 45 is", ": 54 is"})
+        EXPECT_TRUE(harness.LogContains(
+            Engine::LogLevel::Warning,
+            std::string("ProjectSettings field available_languages") + value + " not a language, dropped"))
+            << value << "\n"
+            << harness.LogText();
+    EXPECT_TRUE(harness.LogContains("localized_local_storage: 99 is not a language")) << harness.LogText();
+}
+
 TEST_F(SettingsTest, VersionFolderFollowsTheLoadedAsset) {
     const std::string oldVersion = Engine::Platform::Version();
     Engine::Platform::SetVersion("2.10.5");

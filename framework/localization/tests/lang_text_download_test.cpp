@@ -1,5 +1,5 @@
 // Text tables kept at an https address: download, cache file per application version,
-// damaged cache files, unsafe cache names and a server that stalls.
+// damaged cache files, unsafe cache names, and servers that stall, trickle or send too much.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -134,26 +134,62 @@ TEST_F(DownloadTest, FailedDownloadsReportFailureAndWriteNoCache) {
     }
 }
 
-TEST_F(DownloadTest, StalledServerEndsInTheFailurePathAndTheMainLanguageLoads) {
-    server.SetStall("/texts/russian.json", std::chrono::seconds(30));
-    Restart();
-    Engine::Http::SetCaBundlePath(server.caFile());
-    WriteSettings(R"("locale_text_format":1,"localized_text_path":{"prefix":")" + server.Url("/texts/") +
-                  R"(","postfix":""})");
-    LoadableLangText::SetRequestLimits({2, 1});
-    LocalizationManager::InitLanguageText(Language::Russian);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (LocalizationManager::loaded_text_lang() == Language::None &&
-           std::chrono::steady_clock::now() < end) {
-        harness->StepFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+class DownloadFailureTest : public DownloadTest {
+protected:
+    DownloadFailureTest() {
+        Restart();
+        Engine::Http::SetCaBundlePath(server.caFile());
+        WriteSettings(R"("locale_text_format":1,"localized_text_path":{"prefix":")" + server.Url("/texts/") +
+                      R"(","postfix":""})");
     }
-    EXPECT_EQ(server.RequestCount("/texts/russian.json"), 1);
-    EXPECT_TRUE(harness->LogContains(Engine::LogLevel::Warning, "Text file for Russian not found !"))
-        << harness->LogText();
-    EXPECT_EQ(LocalizationManager::loaded_text_lang(), Language::English)
-        << "the main language's table instead";
-    EXPECT_EQ(LocalizationManager::GetString("k"), "from server");
+    // Asks for Russian with these limits and waits (bounded) for a table to load; returns
+    // the wall time it took.
+    double LoadRussianWithin(LoadableLangText::RequestLimits limits) {
+        LoadableLangText::SetRequestLimits(limits);
+        const auto start = std::chrono::steady_clock::now();
+        LocalizationManager::InitLanguageText(Language::Russian);
+        const auto end = start + std::chrono::seconds(10);
+        while (LocalizationManager::loaded_text_lang() == Language::None &&
+               std::chrono::steady_clock::now() < end) {
+            harness->StepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    // The failure path: the warning, then the main language's table.
+    void ExpectEnglishInstead() {
+        EXPECT_EQ(server.RequestCount("/texts/russian.json"), 1);
+        EXPECT_TRUE(harness->LogContains(Engine::LogLevel::Warning, "Text file for Russian not found !"))
+            << harness->LogText();
+        EXPECT_EQ(LocalizationManager::loaded_text_lang(), Language::English)
+            << "the main language's table instead";
+        EXPECT_EQ(LocalizationManager::GetString("k"), "from server");
+    }
+};
+
+TEST_F(DownloadFailureTest, StalledServerEndsInTheFailurePathAndTheMainLanguageLoads) {
+    server.SetStall("/texts/russian.json", std::chrono::seconds(30));
+    LoadRussianWithin({.connectSeconds = 2, .stallSeconds = 1});
+    ExpectEnglishInstead();
+}
+
+// Two bytes every half second passes the low-speed limit for as long as the server likes.
+TEST_F(DownloadFailureTest, TricklingServerIsEndedByTheDeadline) {
+    server.SetSlow(
+        "/texts/russian.json",
+        {.chunks = 60, .chunkBytes = 2, .interval = std::chrono::milliseconds(500), .knownLength = false});
+    const double seconds =
+        LoadRussianWithin({.connectSeconds = 2, .stallSeconds = 10, .deadlineSeconds = 1.5});
+    ExpectEnglishInstead();
+    EXPECT_LT(seconds, 6.0) << "the deadline, not the thirty-second body, should end the download";
+}
+
+TEST_F(DownloadFailureTest, BodyAboveTheCapIsRefused) {
+    std::string big = R"({"data":[{"key":"k","text":")" + std::string(64 * 1024, 'r') + R"("}]})";
+    server.SetFixed("/texts/russian.json", 200, big);
+    LoadRussianWithin({.connectSeconds = 2, .stallSeconds = 10, .maxBodyBytes = 16 * 1024});
+    ExpectEnglishInstead();
+    EXPECT_TRUE(harness->LogContains("cap of 16384 bytes")) << harness->LogText();
 }
 
 TEST(CachePathTest, OnlySafeNamesInsideTheCacheFolder) {
