@@ -125,13 +125,16 @@ private:
     std::string transition_name;
 };
 
-// Goes back to `sceneName` with the default fade on the back key while enabled, and when
-// Action() is called (a button, for instance).
+// Goes back with the default fade on the back key while enabled, and when Action() is
+// called (a button, for instance): to `sceneName` when set, otherwise to `target_scene`.
 class SwitchBackToScene : public Engine::Component {
     ENGINE_COMPONENT(SwitchBackToScene)
 
 public:
     std::string sceneName;
+    // A value name of the game's scene list ("MainMenu"); the typed loader switches by
+    // that name, so the name is what is kept. "None" (the default) goes nowhere.
+    std::string target_scene = std::string(SceneLoaderBase::none_scene);
 
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void OnEnable() override;
