@@ -33,7 +33,8 @@ protected:
     using ActiveCheck = bool (*)(std::string_view target);
 
     // To be yielded as a nested routine: the pending loadables (or a frame), the target's
-    // load (the first scene's when the target cannot load; FailToLoad when neither can),
+    // load (the first scene's when the target cannot load or its content cannot be read;
+    // FailToLoad when the first scene cannot either),
     // the rest of the animation time counted from this routine's first step, the
     // progress while loading, then 1, and Complete once the target is active and
     // activation is allowed.

@@ -197,6 +197,16 @@ TEST_F(TransitionsTest, MissingTargetAndFirstSceneShowThePanelAndALaterChangeSti
     EXPECT_EQ(Active(), "Other");
 }
 
+TEST_F(TransitionsTest, TargetThatCannotBeReadEndsInTheFirstScene) {
+    Engine::SceneManager::SetBuildList(
+        {{"InitScene", ""}, {"MainMenu", ""}, {"Other", "Scenes/NoSuchScene.json"}});
+    SceneLoaderBase::SwitchToScene("Other", 0.1f);
+    FinishTransition();
+    EXPECT_EQ(Active(), "MainMenu") << "an unreadable target is not shown as an empty scene";
+    EXPECT_FALSE(Engine::SceneManager::GetSceneByName("Other").IsValid());
+    EXPECT_EQ(Kormo::WarningPanel::Instance(), nullptr) << "the first scene loaded, so no panel";
+}
+
 TEST_F(TransitionsTest, ShowWithAdsHoldsTheDarkScreenUntilTheAdvertisementCloses) {
     auto ads = AddOffer(-300);
     ads->reply = OfferReply::ShowWithAds;
