@@ -78,10 +78,21 @@ TEST(HeadlessRunTest, LogFileHoldsTheStartUpHooksInOrderWithTheirTags) {
     std::string out;
     ASSERT_EQ(RunProgram("--headless --development --frames 10 --log-file " + log, &out), 0) << out;
     std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("KORMO Game ► Start-up hook NextFrameCall.Init"), std::string::npos)
-        << text.str();
+    std::vector<std::string> hooks;
+    std::string all;
+    const std::string tag = "KORMO Game ► Start-up hook ";
+    for (std::string line; std::getline(in, line);) {
+        all += line + "\n";
+        if (const auto at = line.find(tag); at != std::string::npos)
+            hooks.push_back(line.substr(at + tag.size()));
+    }
+    // The framework's hooks first in each phase, then the application's own; the hooks
+    // after the first scene follow those before it.
+    const std::vector<std::string> expected = {"NextFrameCall.Init",          "SceneLoaderWindows",
+                                               "AnalyticsEngineLog.Subscrbe", "SceneOffers",
+                                               "PauseManager.StaticAwake",    "SceneLoaderBase.StaticAwake",
+                                               "InitLocalization.Init",       "TweenInit.InitDefault"};
+    EXPECT_EQ(hooks, expected) << all;
 }
 
 TEST(HeadlessRunTest, HelpListsTheOptionsAndABadOptionFails) {

@@ -274,7 +274,10 @@ void SceneManager::Activate(PendingLoad& load) {
             error = e.what();
         }
         buildingScene_ = nullptr;
-        if (!ok) Log::Error("Scene '" + load.name + "' (" + load.path + ") failed to load: " + error);
+        if (!ok) {
+            Log::Error("Scene '" + load.name + "' (" + load.path + ") failed to load: " + error);
+            load.operation->failed_ = true;
+        }
     }
     scene->isLoaded = true;
     scene->activated = true;

@@ -54,6 +54,8 @@ public:
     // 0 to 1; a scene load stays at 0.9 until activation is allowed.
     float progress() const { return progress_; }
     bool isDone() const { return isDone_; }
+    // For scene loads: the scene's content could not be read, so it was loaded empty.
+    bool failed() const { return failed_; }
     // For scene loads: false holds the load before activation.
     bool allowSceneActivation = true;
     int priority = 0;
@@ -65,6 +67,7 @@ protected:
     void Finish();
     float progress_ = 0;
     bool isDone_ = false;
+    bool failed_ = false;
     std::vector<std::function<void(AsyncOperation&)>> completed_;
 };
 

@@ -72,6 +72,16 @@ Engine::GameObject* ServiceContainer::InstantiatePrefab(const std::type_info& ty
     return ui ? InstantiateUI(*original, add_beginning) : Instantiate(*original);
 }
 
+bool ServiceContainer::KeepAgentCopy(const std::type_info& type, std::string_view prefab_path,
+                                     Engine::GameObject* made, bool agent_registered) {
+    if (!made) return false;
+    if (agent_registered) return true;
+    Engine::Object::Destroy(made);
+    KormoDebugExtensions::Warning(
+        KormoDebug::Game, Utils::TypeName(type) + ": Prefab not found to path " + std::string(prefab_path));
+    return false;
+}
+
 bool ServiceContainer::IsContainer(const Engine::Object* object) {
     return object && container_.Get() == object;
 }

@@ -43,6 +43,11 @@ public:
     // type's name + ": Prefab not found to path " + path and gives null.
     static Engine::GameObject* InstantiatePrefab(const std::type_info& type, std::string_view prefab_path,
                                                  bool ui, bool add_beginning);
+    // For CheckAgent and CheckUIAgent: a copy of a template that made no agent (the
+    // template lacks the component) is destroyed and counts as a missing template, with
+    // the same warning. True when the copy made the agent.
+    static bool KeepAgentCopy(const std::type_info& type, std::string_view prefab_path,
+                              Engine::GameObject* made, bool agent_registered);
     // True for the container object itself (which is never destroyed).
     static bool IsContainer(const Engine::Object* object);
     // Destroys an object or component after `delay` seconds of scaled time; the container
@@ -65,15 +70,19 @@ public:
         if (!Instance()) ServiceContainer::AddComponent<T>();
     }
     // True when an agent is registered, else after creating it from the template at
-    // `prefab_path` under the container; false (warning logged) when the template is missing.
+    // `prefab_path` under the container; false (warning logged) when the template is
+    // missing or makes no T.
     static bool CheckAgent(std::string_view prefab_path) {
         if (Instance()) return true;
-        return ServiceContainer::InstantiatePrefab(typeid(T), prefab_path, false, false) != nullptr;
+        Engine::GameObject* made = ServiceContainer::InstantiatePrefab(typeid(T), prefab_path, false, false);
+        return ServiceContainer::KeepAgentCopy(typeid(T), prefab_path, made, Instance() != nullptr);
     }
     // The same under the service canvas; add_beginning puts it below the other windows.
     static bool CheckUIAgent(std::string_view prefab_path, bool add_beginning = false) {
         if (Instance()) return true;
-        return ServiceContainer::InstantiatePrefab(typeid(T), prefab_path, true, add_beginning) != nullptr;
+        Engine::GameObject* made =
+            ServiceContainer::InstantiatePrefab(typeid(T), prefab_path, true, add_beginning);
+        return ServiceContainer::KeepAgentCopy(typeid(T), prefab_path, made, Instance() != nullptr);
     }
     // See ServiceContainer::Destroy: the container object itself is refused.
     static void Destroy(Engine::Object* object, float delay = 0.f) {

@@ -169,6 +169,15 @@ void TransitionHandler::Complete() {
     SceneLoaderBase::CompleteTransition(*this);
 }
 
+void TransitionHandler::FadeToDarkThen(Engine::Action then) {
+    ServiceFade::FadeScreen(
+        1, fade_in_duration,
+        [self = shared_from_this(), then = std::move(then)] {
+            if (then) then();
+        },
+        fade_color);
+}
+
 void TransitionHandler::FailToLoad() {
     Error("First scene " + target_scene_ + " are not found.");
     WarningPanel::ShowNoConnection(true, false);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/delegate.h"
@@ -95,6 +96,17 @@ protected:
     // The target and the first scene could not load: shows the no-connection panel above
     // the fade and clears the transition so that a later change can run.
     void FailToLoad();
+    // Fades to dark over fade_in_duration in fade_color, then runs `then`; the fade holds
+    // the transition alive until then.
+    void FadeToDarkThen(Engine::Action then);
+    // Runs `body` with this transition as its first argument, held by the routine: the
+    // loader forgets a transition when it completes while its routines may still run.
+    // Pass a captureless lambda with a leading + (a coroutine must not capture).
+    template <class T, class... Args>
+    Engine::Routine OwnedRoutine(Engine::Routine (*body)(std::shared_ptr<T>, Args...),
+                                 std::type_identity_t<Args>... args) {
+        return body(std::static_pointer_cast<T>(shared_from_this()), std::move(args)...);
+    }
 
     float fade_out_duration;
     float fade_in_duration;

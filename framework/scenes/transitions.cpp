@@ -66,52 +66,61 @@ std::shared_ptr<TransitionHandler> TargetLoadTransition::AllowSceneActivation(bo
 }
 
 Engine::Routine TargetLoadTransition::LoadTarget(ProgressMapping to_progress, ActiveCheck is_active) {
-    auto self = std::static_pointer_cast<TargetLoadTransition>(shared_from_this());
-    return [](std::shared_ptr<TargetLoadTransition> t, ProgressMapping to_progress,
-              ActiveCheck is_active) -> Engine::Routine {
-        const float start = Engine::Time::unscaledTime();
-        if (t->handle_loadables) {
-            std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction();
-            if (resources)
-                co_yield std::move(resources);
-            else
-                co_yield nullptr;
-        }
-        t->operation = StartTargetLoad(t->target_scene_);
-        if (!t->operation) {
-            t->FailToLoad();
-            co_return;
-        }
-        t->operation->allowSceneActivation = t->allow_done_transition;
-        if (const float remaining = RemainingAnimation(t->animation_duration, start); remaining > 0)
-            co_yield Engine::WaitForSecondsRealtime(remaining);
-        while (!t->operation->isDone()) {
-            SceneLoaderBase::ReportProgress(std::min(to_progress(t->operation->progress()), 1.f));
-            co_yield nullptr;
-        }
-        SceneLoaderBase::ReportProgress(1.f);
-        while (!t->allow_done_transition || !is_active(t->target_scene_)) co_yield nullptr;
-        t->Complete();
-    }(std::move(self), to_progress, is_active);
+    return OwnedRoutine(
+        +[](std::shared_ptr<TargetLoadTransition> t, ProgressMapping to_progress,
+            ActiveCheck is_active) -> Engine::Routine {
+            const float start = Engine::Time::unscaledTime();
+            if (t->handle_loadables) {
+                std::unique_ptr<Engine::IEnumerator> resources = SceneLoaderBase::LoadResourcesAction();
+                if (resources)
+                    co_yield std::move(resources);
+                else
+                    co_yield nullptr;
+            }
+            bool waited = false;
+            for (;;) {
+                t->operation = StartTargetLoad(t->target_scene_);
+                if (!t->operation) {
+                    t->FailToLoad();
+                    co_return;
+                }
+                t->operation->allowSceneActivation = t->allow_done_transition;
+                if (const float remaining = RemainingAnimation(t->animation_duration, start);
+                    remaining > 0 && !std::exchange(waited, true))
+                    co_yield Engine::WaitForSecondsRealtime(remaining);
+                while (!t->operation->isDone()) {
+                    SceneLoaderBase::ReportProgress(std::min(to_progress(t->operation->progress()), 1.f));
+                    co_yield nullptr;
+                }
+                if (!t->operation->failed()) break;
+                // A scene whose content could not be read is an empty screen: the first
+                // scene instead, and when that is the one that failed, the panel.
+                const std::string first = SceneLoaderBase::first_scene();
+                if (t->target_scene_ == first) {
+                    t->FailToLoad();
+                    co_return;
+                }
+                t->target_scene_ = first;
+            }
+            SceneLoaderBase::ReportProgress(1.f);
+            while (!t->allow_done_transition || !is_active(t->target_scene_)) co_yield nullptr;
+            t->Complete();
+        },
+        to_progress, is_active);
 }
 
 // ---- TransitionHandlerMain
 
 void TransitionHandlerMain::PrepareTransition() {
     Log("Prepare default transition");
-    ServiceFade::FadeScreen(
-        1, fade_in_duration,
-        [self = std::static_pointer_cast<TransitionHandlerMain>(shared_from_this())] {
-            self->ScreenObscured();
-            self->CheckOffers(SceneLoaderBase::GetCurrentSceneName());
-        },
-        fade_color);
+    FadeToDarkThen([this] {
+        ScreenObscured();
+        CheckOffers(SceneLoaderBase::GetCurrentSceneName());
+    });
 }
 
 Engine::Routine TransitionHandlerMain::LoadAction() {
-    // The routine owns the transition: the loader forgets it on completion.
-    auto self = std::static_pointer_cast<TransitionHandlerMain>(shared_from_this());
-    return [](std::shared_ptr<TransitionHandlerMain> t) -> Engine::Routine {
+    return OwnedRoutine(+[](std::shared_ptr<TransitionHandlerMain> t) -> Engine::Routine {
         if (t->visible_loading_ui) ServiceFade::ShowLoadingUI();
         SceneLoaderBase::ReportProgress(0.01f);
         // Active by name alone: unlike IsSceneActive, "None" never matches the first scene.
@@ -120,7 +129,7 @@ Engine::Routine TransitionHandlerMain::LoadAction() {
                                    return Utils::EqualsIgnoreCase(
                                        Engine::SceneManager::GetActiveScene().name(), target);
                                });
-    }(std::move(self));
+    });
 }
 
 // ---- TransitionViaEmpty
@@ -130,21 +139,17 @@ TransitionViaEmpty::TransitionViaEmpty(std::string target_scene)
 
 void TransitionViaEmpty::PrepareTransition() {
     Log("Prepare transition via empty");
-    ServiceFade::FadeScreen(
-        1, fade_in_duration,
-        [self = std::static_pointer_cast<TransitionViaEmpty>(shared_from_this())] {
-            self->ScreenObscured();
-            if (self->visible_loading_ui) ServiceFade::ShowLoadingUI();
-            SceneLoaderBase::ReportProgress(0.01f);
-            self->current_scene = SceneLoaderBase::GetCurrentSceneName();
-            CoroutineHandler::Start(self->EmptySceneRoutine());
-        },
-        fade_color);
+    FadeToDarkThen([this] {
+        ScreenObscured();
+        if (visible_loading_ui) ServiceFade::ShowLoadingUI();
+        SceneLoaderBase::ReportProgress(0.01f);
+        current_scene = SceneLoaderBase::GetCurrentSceneName();
+        CoroutineHandler::Start(EmptySceneRoutine());
+    });
 }
 
 Engine::Routine TransitionViaEmpty::EmptySceneRoutine() {
-    auto self = std::static_pointer_cast<TransitionViaEmpty>(shared_from_this());
-    return [](std::shared_ptr<TransitionViaEmpty> t) -> Engine::Routine {
+    return OwnedRoutine(+[](std::shared_ptr<TransitionViaEmpty> t) -> Engine::Routine {
         Log("Load empty scene");
         const Engine::Scene old = Engine::SceneManager::GetSceneByName(t->current_scene);
         Engine::SceneManager::SetActiveScene(Engine::SceneManager::CreateScene(SceneLoaderBase::none_scene));
@@ -154,19 +159,21 @@ Engine::Routine TransitionViaEmpty::EmptySceneRoutine() {
                 co_yield nullptr;
             }
         }
-        // The advertisement must be seen, so the screen is cleared for it.
-        if (t->CheckOffers(t->current_scene) == OfferReply::ShowWithAds) ServiceFade::SetAlpha(0);
-    }(std::move(self));
+        // The advertisement must be seen, so the screen is cleared for it; an offer whose
+        // advertisement had already closed let the load start, and that stays covered.
+        if (t->CheckOffers(t->current_scene) == OfferReply::ShowWithAds &&
+            ADS::Core::AdsInterop::isFullscreenAdVisible() && !t->loadStarted())
+            ServiceFade::SetAlpha(0);
+    });
 }
 
 Engine::Routine TransitionViaEmpty::LoadAction() {
-    auto self = std::static_pointer_cast<TransitionViaEmpty>(shared_from_this());
-    return [](std::shared_ptr<TransitionViaEmpty> t) -> Engine::Routine {
+    return OwnedRoutine(+[](std::shared_ptr<TransitionViaEmpty> t) -> Engine::Routine {
         ServiceFade::SetAlpha(1);
         // The unload reported up to a half; the load reports from 0.6.
         co_yield t->LoadTarget([](float load) { return 0.6f + load * 0.5f; },
                                &SceneLoaderBase::IsSceneActive);
-    }(std::move(self));
+    });
 }
 
 // ---- InPlaceTransition
@@ -201,33 +208,29 @@ SimulationTransitionHandler::SimulationTransitionHandler(Engine::Action on_scree
 
 void SimulationTransitionHandler::PrepareTransition() {
     Log("Prepare simulation transition without change scene");
-    ServiceFade::FadeScreen(
-        1, fade_in_duration,
-        [self = std::static_pointer_cast<SimulationTransitionHandler>(shared_from_this())] {
-            self->ScreenObscured();
-            if (!self->show_ads || ADS::Core::AdsInterop::isFullscreenAdVisible()) {
-                self->ContinueLoading();
-                return;
-            }
-            // Checked after the call: an advertisement that closed or failed within it
-            // must not hold the dark screen.
-            try {
-                self->show_ads();
-            } catch (const std::exception& e) {
-                KormoDebugExtensions::Exception(KormoDebug::SceneLoader, "Show ads", e);
-            }
-            self->WaitForAdvertisement();
-        },
-        fade_color);
+    FadeToDarkThen([this] {
+        ScreenObscured();
+        if (!show_ads || ADS::Core::AdsInterop::isFullscreenAdVisible()) {
+            ContinueLoading();
+            return;
+        }
+        // Checked after the call: an advertisement that closed or failed within it
+        // must not hold the dark screen.
+        try {
+            show_ads();
+        } catch (const std::exception& e) {
+            KormoDebugExtensions::Exception(KormoDebug::SceneLoader, "Show ads", e);
+        }
+        WaitForAdvertisement();
+    });
 }
 
 Engine::Routine SimulationTransitionHandler::LoadAction() {
-    auto self = std::static_pointer_cast<SimulationTransitionHandler>(shared_from_this());
-    return [](std::shared_ptr<SimulationTransitionHandler> t) -> Engine::Routine {
+    return OwnedRoutine(+[](std::shared_ptr<SimulationTransitionHandler> t) -> Engine::Routine {
         co_yield t->RunLoadablesAndWait(Engine::Time::unscaledTime());
         t->Complete();
         CallScreenChanged(t->screen_changed);
-    }(std::move(self));
+    });
 }
 
 // ---- SimulationTransitionOffersHandler
@@ -240,62 +243,54 @@ SimulationTransitionOffersHandler::SimulationTransitionOffersHandler(std::string
 
 void SimulationTransitionOffersHandler::PrepareTransition() {
     Log("Prepare simulation transition without change scene");
-    ServiceFade::FadeScreen(
-        1, fade_in_duration,
-        [self = std::static_pointer_cast<SimulationTransitionOffersHandler>(shared_from_this())] {
-            self->ScreenObscured();
-            const OfferReply reply = SceneLoaderBase::CheckAllOffers(
-                self->transition_name, std::string(SceneLoaderBase::transition_simulation));
-            if (reply == OfferReply::Skipped) {
-                self->ContinueLoading();
-                return;
-            }
-            if (reply == OfferReply::ShowWithAds) {
-                self->WaitForAdvertisement();
-                return;
-            }
-            if (self->visible_loading_ui) ServiceFade::ShowLoadingUI();
-            Log("Load Offer scene: " + self->target_scene_);
-            std::shared_ptr<Engine::AsyncOperation> load =
-                Engine::SceneManager::LoadSceneAsync(self->target_scene_, Engine::LoadSceneMode::Additive);
-            if (!load) {
-                self->ContinueLoading();
-                return;
-            }
-            self->loadAction = CoroutineHandler::Start(self->OfferSceneRoutine(std::move(load)));
-        },
-        fade_color);
+    FadeToDarkThen([this] {
+        ScreenObscured();
+        const OfferReply reply = SceneLoaderBase::CheckAllOffers(
+            transition_name, std::string(SceneLoaderBase::transition_simulation));
+        if (reply == OfferReply::Skipped) {
+            ContinueLoading();
+            return;
+        }
+        if (reply == OfferReply::ShowWithAds) {
+            WaitForAdvertisement();
+            return;
+        }
+        if (visible_loading_ui) ServiceFade::ShowLoadingUI();
+        Log("Load Offer scene: " + target_scene_);
+        std::shared_ptr<Engine::AsyncOperation> load =
+            Engine::SceneManager::LoadSceneAsync(target_scene_, Engine::LoadSceneMode::Additive);
+        if (!load) {
+            ContinueLoading();
+            return;
+        }
+        loadAction = CoroutineHandler::Start(OfferSceneRoutine(std::move(load)));
+    });
 }
 
 Engine::Routine SimulationTransitionOffersHandler::OfferSceneRoutine(
     std::shared_ptr<Engine::AsyncOperation> load) {
-    auto self = std::static_pointer_cast<SimulationTransitionOffersHandler>(shared_from_this());
-    return [](std::shared_ptr<SimulationTransitionOffersHandler> t,
-              std::shared_ptr<Engine::AsyncOperation> operation) -> Engine::Routine {
-        if (t->animation_duration > 0) co_yield Engine::WaitForSecondsRealtime(t->animation_duration);
-        while (!operation->isDone()) co_yield nullptr;
-        const Engine::Scene offer_scene = Engine::SceneManager::GetSceneByName(t->target_scene_);
-        Engine::SceneManager::SetActiveScene(offer_scene);
-        ServiceFade::HideLoadingUI();
-        t->loadAction = {};
-        ServiceFade::FadeScreen(0, t->fade_out_duration, {}, t->fade_color);
-        CanvasConstructor::CreateEventSystemIfNotExist();
-    }(std::move(self), std::move(load));
+    return OwnedRoutine(
+        +[](std::shared_ptr<SimulationTransitionOffersHandler> t,
+            std::shared_ptr<Engine::AsyncOperation> operation) -> Engine::Routine {
+            if (t->animation_duration > 0) co_yield Engine::WaitForSecondsRealtime(t->animation_duration);
+            while (!operation->isDone()) co_yield nullptr;
+            const Engine::Scene offer_scene = Engine::SceneManager::GetSceneByName(t->target_scene_);
+            Engine::SceneManager::SetActiveScene(offer_scene);
+            ServiceFade::HideLoadingUI();
+            t->loadAction = {};
+            ServiceFade::FadeScreen(0, t->fade_out_duration, {}, t->fade_color);
+            CanvasConstructor::CreateEventSystemIfNotExist();
+        },
+        std::move(load));
 }
 
 void SimulationTransitionOffersHandler::CompleteOffer(ISceneOffer& /*offer*/) {
     Log("Complete offer");
-    ServiceFade::FadeScreen(
-        1, fade_in_duration,
-        [self = std::static_pointer_cast<SimulationTransitionOffersHandler>(shared_from_this())] {
-            self->ContinueLoading();
-        },
-        fade_color);
+    FadeToDarkThen([this] { ContinueLoading(); });
 }
 
 Engine::Routine SimulationTransitionOffersHandler::LoadAction() {
-    auto self = std::static_pointer_cast<SimulationTransitionOffersHandler>(shared_from_this());
-    return [](std::shared_ptr<SimulationTransitionOffersHandler> t) -> Engine::Routine {
+    return OwnedRoutine(+[](std::shared_ptr<SimulationTransitionOffersHandler> t) -> Engine::Routine {
         const float start = Engine::Time::unscaledTime();
         if (t->target_scene_ != t->transition_name) {
             const Engine::Scene shown = Engine::SceneManager::GetSceneByName(t->target_scene_);
@@ -308,13 +303,14 @@ Engine::Routine SimulationTransitionOffersHandler::LoadAction() {
         AnalyticsManager::Log(AnalyticsEvents::LogScreen, t->transition_name);
         t->Complete();
         CallScreenChanged(t->screen_changed);
-    }(std::move(self));
+    });
 }
 
 // ---- SwitchBackToScene
 
 void SwitchBackToScene::VisitFields(Engine::FieldVisitor& v) {
     v.Field("sceneName", sceneName);
+    v.Field("target_scene", target_scene);
 }
 
 void SwitchBackToScene::OnEnable() {
@@ -330,7 +326,7 @@ void SwitchBackToScene::OnKey(Engine::KeyCode key) {
 }
 
 void SwitchBackToScene::Action() {
-    if (!sceneName.empty()) SceneLoaderBase::SwitchToScene(sceneName, -1);
+    SceneLoaderBase::SwitchToScene(sceneName.empty() ? target_scene : sceneName, -1);
 }
 
 }  // namespace Kormo::SceneManagement

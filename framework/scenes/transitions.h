@@ -33,7 +33,8 @@ protected:
     using ActiveCheck = bool (*)(std::string_view target);
 
     // To be yielded as a nested routine: the pending loadables (or a frame), the target's
-    // load (the first scene's when the target cannot load; FailToLoad when neither can),
+    // load (the first scene's when the target cannot load or its content cannot be read;
+    // FailToLoad when the first scene cannot either),
     // the rest of the animation time counted from this routine's first step, the
     // progress while loading, then 1, and Complete once the target is active and
     // activation is allowed.
@@ -125,13 +126,16 @@ private:
     std::string transition_name;
 };
 
-// Goes back to `sceneName` with the default fade on the back key while enabled, and when
-// Action() is called (a button, for instance).
+// Goes back with the default fade on the back key while enabled, and when Action() is
+// called (a button, for instance): to `sceneName` when set, otherwise to `target_scene`.
 class SwitchBackToScene : public Engine::Component {
     ENGINE_COMPONENT(SwitchBackToScene)
 
 public:
     std::string sceneName;
+    // A value name of the game's scene list ("MainMenu"); the typed loader switches by
+    // that name, so the name is what is kept. "None" (the default) goes nowhere.
+    std::string target_scene = std::string(SceneLoaderBase::none_scene);
 
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void OnEnable() override;

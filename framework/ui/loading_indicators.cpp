@@ -1,12 +1,43 @@
 // The loading indicators behind loading_indicators.h.
 #include "framework/ui/loading_indicators.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "engine/core/fields.h"
+#include "engine/platform/platform.h"
 #include "framework/scenes/scene_loader.h"
 
 namespace Kormo::SceneManagement {
+
+namespace {
+
+// Languages whose numbers are written with a decimal comma, and regions of them that write
+// a point; every other language writes a point.
+constexpr std::array<std::string_view, 36> kCommaLanguages = {
+    "az", "be", "bg", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi",
+    "fr", "gl", "hr", "hu", "id", "is", "it", "kk", "lt", "lv", "nb", "nl",
+    "nn", "no", "pl", "pt", "ro", "ru", "sk", "sl", "sr", "sv", "tr", "uk"};
+constexpr std::array<std::string_view, 4> kPointRegions = {"de-CH", "de-LI", "es-MX", "es-US"};
+
+char DecimalSeparator(std::string_view language) {
+    if (std::ranges::find(kPointRegions, language) != kPointRegions.end()) return '.';
+    const std::string_view base = language.substr(0, language.find('-'));
+    return std::ranges::find(kCommaLanguages, base) != kCommaLanguages.end() ? ',' : '.';
+}
+
+}  // namespace
+
+std::string FormatPercent(float value, std::string_view language) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f%%", static_cast<double>(value) * 100.0);
+    std::string text = buffer;
+    // snprintf follows the C locale, which the program never changes: always a point.
+    if (const auto point = text.find('.'); point != std::string::npos)
+        text[point] = DecimalSeparator(language);
+    return text;
+}
 
 void LoadingIndicator::VisitFields(Engine::FieldVisitor& v) {
     v.Field("indicator", indicator);
@@ -53,9 +84,7 @@ void LoadingPercent::OnDisable() {
 void LoadingPercent::OnProgress(float value) {
     Engine::Text* text = percent_field.Get();
     if (!text) return;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f%%", static_cast<double>(value) * 100.0);
-    text->text = buffer;
+    text->text = FormatPercent(value, Engine::Platform::SystemLanguage());
 }
 
 void LoadingProgressRect::VisitFields(Engine::FieldVisitor& v) {

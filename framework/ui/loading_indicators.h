@@ -4,6 +4,9 @@
 // enabled and follows the loader's load-progress event while enabled.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "engine/core/typeregistry.h"
 #include "engine/ui/graphic.h"
 
@@ -34,9 +37,13 @@ public:
     // Empty text, then follows the progress.
     void OnEnable() override;
     void OnDisable() override;
-    // 0.456 shows as "45.6%".
+    // 0.456 shows as "45.6%" (with the device's decimal separator: "45,6%" in Russian).
     void OnProgress(float value);
 };
+
+// `value` (0 to 1) as a percentage with one decimal, written with the decimal separator of
+// `language` (a code such as "ru" or "pt-BR"; "" means the point): 0.456 gives "45.6%".
+std::string FormatPercent(float value, std::string_view language);
 
 class LoadingProgressRect : public Engine::Component {
     ENGINE_COMPONENT(LoadingProgressRect)

@@ -163,24 +163,31 @@ void ServiceFade::HideLoadingUI() {
             if (Engine::GameObject* object = child.Get()) object->SetActive(false);
 }
 
+void ServiceFade::DropDeadReceivers() {
+    std::erase_if(fade_receivers, [](const ReceiverEntry& entry) { return !entry.Alive(); });
+}
+
 void ServiceFade::AddReceiver(IFadeCallbackReceiver* receiver) {
     EnsureReset();
     if (!receiver) return;
-    for (IFadeCallbackReceiver* entry : fade_receivers) {
+    DropDeadReceivers();
+    for (const ReceiverEntry& entry : fade_receivers) {
         try {
-            if (entry->Equals(*receiver)) return;
+            if (entry.receiver->Equals(*receiver)) return;
         } catch (const std::exception& e) {
             Utils::LogException(e, "ServiceFade");
         }
     }
-    fade_receivers.push_back(receiver);
+    auto* object = dynamic_cast<Engine::Object*>(receiver);
+    fade_receivers.push_back({receiver, Engine::Handle<Engine::Object>(object), object != nullptr});
 }
 
 void ServiceFade::RemoveReceiver(IFadeCallbackReceiver* receiver) {
     if (!receiver) return;
-    const auto found = std::ranges::find_if(fade_receivers, [receiver](IFadeCallbackReceiver* entry) {
+    DropDeadReceivers();
+    const auto found = std::ranges::find_if(fade_receivers, [receiver](const ReceiverEntry& entry) {
         try {
-            return entry->Equals(*receiver);
+            return entry.receiver->Equals(*receiver);
         } catch (const std::exception& e) {
             Utils::LogException(e, "ServiceFade");
             return false;
@@ -189,31 +196,30 @@ void ServiceFade::RemoveReceiver(IFadeCallbackReceiver* receiver) {
     if (found != fade_receivers.end()) fade_receivers.erase(found);
 }
 
-namespace {
-
-// Calls every receiver in order on a copy, skipping those removed meanwhile, so that a
-// receiver may remove itself or others; a failure is logged and the walk goes on.
+// Calls every receiver in order on a copy, skipping those removed or destroyed meanwhile,
+// so that a receiver may remove itself or others; a failure is logged and the walk goes on.
 template <class Call>
-void NotifyAll(std::vector<IFadeCallbackReceiver*>& receivers, Call call) {
-    const std::vector<IFadeCallbackReceiver*> snapshot = receivers;
-    for (IFadeCallbackReceiver* receiver : snapshot) {
-        if (std::ranges::find(receivers, receiver) == receivers.end()) continue;
+void ServiceFade::NotifyAll(Call call) {
+    DropDeadReceivers();
+    const std::vector<ReceiverEntry> snapshot = fade_receivers;
+    for (const ReceiverEntry& entry : snapshot) {
+        const bool registered = std::ranges::any_of(
+            fade_receivers, [&](const ReceiverEntry& other) { return other.receiver == entry.receiver; });
+        if (!registered || !entry.Alive()) continue;
         try {
-            call(*receiver);
+            call(*entry.receiver);
         } catch (...) {
             Utils::LogCurrentException("ServiceFade");
         }
     }
 }
 
-}  // namespace
-
 void ServiceFade::NotifyDark() {
-    NotifyAll(fade_receivers, [](IFadeCallbackReceiver& r) { r.OnScreenBeganToGetDark(); });
+    NotifyAll([](IFadeCallbackReceiver& r) { r.OnScreenBeganToGetDark(); });
 }
 
 void ServiceFade::NotifyVisible() {
-    NotifyAll(fade_receivers, [](IFadeCallbackReceiver& r) { r.OnScreenBecameFullyVisible(); });
+    NotifyAll([](IFadeCallbackReceiver& r) { r.OnScreenBecameFullyVisible(); });
 }
 
 void ServiceFade::SetOverlayActive(bool active) {

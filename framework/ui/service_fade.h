@@ -4,8 +4,10 @@
 // or becomes visible again register as fade receivers. Main thread only.
 //
 // Ownership: the overlay is created from the template "FadeScreen" as the first child of
-// the service canvas and lives for the application's life. Receivers are not owned: an
-// object removes itself before it dies.
+// the service canvas and lives for the application's life. Receivers are not owned; one
+// that is an engine object (a component) is held by its handle, so a receiver destroyed
+// without removing itself is dropped, never called. Any other receiver removes itself
+// before it dies.
 #pragma once
 
 #include <memory>
@@ -90,7 +92,25 @@ private:
     Engine::Handle<Engine::Graphic> background;
     Engine::Color default_color = Engine::Color::Black();
 
-    static inline std::vector<IFadeCallbackReceiver*> fade_receivers;
+    // A receiver with the engine object it is, when it is one; a dead or dying object's
+    // entry is dropped before anything touches the receiver.
+    struct ReceiverEntry {
+        IFadeCallbackReceiver* receiver = nullptr;
+        Engine::Handle<Engine::Object> object;
+        bool isObject = false;
+
+        // An object on its way out (destroyed this frame) counts as gone already.
+        bool Alive() const {
+            if (!isObject) return true;
+            const Engine::Object* alive = object.Get();
+            return alive && !alive->IsDestroying();
+        }
+    };
+    static void DropDeadReceivers();
+    template <class Call>
+    static void NotifyAll(Call call);
+
+    static inline std::vector<ReceiverEntry> fade_receivers;
     static inline std::shared_ptr<FadeJob> fadeJob;
 };
 

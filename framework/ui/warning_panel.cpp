@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 #include <typeinfo>
 #include <utility>
 
@@ -154,8 +155,10 @@ WarningPanel* WarningPanel::SetImage(const Engine::Sprite& sprite, bool isBlinki
     picture->spriteRect = sprite.rect();
     auto* handler = picture->gameObject()->GetComponent<PointerClickHandler>();
     if (!handler) handler = picture->gameObject()->AddComponent<PointerClickHandler>();
-    handler->OnClick([accept = accept_button](Engine::PointerEventData&) {
-        if (Engine::Button* button = accept.Get()) button->onClick.Invoke();
+    handler->OnClick([self = Engine::Handle<WarningPanel>(this)](Engine::PointerEventData&) {
+        WarningPanel* panel = self.Get();
+        if (!panel || panel->disposed_) return;
+        if (Engine::Button* button = panel->accept_button.Get()) button->onClick.Invoke();
     });
     if (isBlinking) SetEndlessImageBlinking();
     return this;
@@ -250,6 +253,11 @@ void WarningPanel::HideMessage() {
     if (disposed_) return;
     disposed_ = true;
     if (current_.Get() == this) current_.Reset();
+    // A closing panel ignores its controls: a second tap during the close must not run
+    // accept (or cancel) again.
+    for (Engine::Selectable* control :
+         std::initializer_list<Engine::Selectable*>{accept_button.Get(), cancel_button.Get(), toggle.Get()})
+        if (control) control->SetInteractable(false);
     if (is_empty_prefab_) {
         OrderedViewsManager::RemoveView(this);
         Engine::Object::Destroy(this);
@@ -289,6 +297,7 @@ void WarningPanel::OnVisibilityChanged(bool visible) {
 }
 
 void WarningPanel::OnPointerClick(Engine::PointerEventData& /*data*/) {
+    if (disposed_) return;
     click_on_fade.Invoke();
 }
 

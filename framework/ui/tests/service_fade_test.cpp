@@ -228,3 +228,49 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, ServiceFadeWithoutTemplateTest,
                                            MissingTemplateCase{0.f, {"visible"}}));
 
 }  // namespace
+
+namespace {
+
+// A fade receiver that is a component and counts into a counter that outlives it.
+class ReceiverComponent : public Engine::Component, public IFadeCallbackReceiver {
+    ENGINE_COMPONENT(ReceiverComponent)
+
+public:
+    void OnScreenBeganToGetDark() override { ++*calls; }
+    void OnScreenBecameFullyVisible() override { ++*calls; }
+    int* calls = nullptr;
+};
+
+// Whether the receiver is freed (a frame stepped) or only destroyed when the fade runs.
+class DestroyedReceiverTest : public ServiceFadeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DestroyedReceiverTest, AReceiverDestroyedWithoutRemovingItselfIsNeverCalled) {
+    const bool freed = GetParam();
+    int calls = 0;
+    Engine::GameObject* holder = Engine::GameObject::Create("Banner");
+    auto* component = holder->AddComponent<ReceiverComponent>();
+    component->calls = &calls;
+    ServiceFade::AddReceiver(component);
+    ServiceFade::FadeScreen(1, 0, {});
+    ASSERT_EQ(calls, 1) << "a live receiver is told";
+
+    Engine::Object::Destroy(holder);
+    if (freed) harness.StepFrames(1);
+    ServiceFade::FadeScreen(0, 0, {});
+    ServiceFade::FadeScreen(1, 0.1f, {});
+    harness.StepSeconds(0.2);
+    EXPECT_EQ(calls, 1) << "the destroyed receiver is dropped, not called";
+    EXPECT_EQ(receiver.events, (std::vector<std::string>{"dark", "visible", "dark"}))
+        << "the others still are";
+    ServiceFade::AddReceiver(&receiver);
+    ServiceFade::RemoveReceiver(&receiver);
+    ServiceFade::FadeScreen(0, 0, {});
+    EXPECT_EQ(receiver.events.size(), 3u) << "adding, removing and equality skip the dead entry";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fade, DestroyedReceiverTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Freed" : "DestroyedThisFrame";
+                         });
+
+}  // namespace

@@ -134,6 +134,33 @@ TEST_F(WarningPanelTest, BackdropTapRunsItsActionAndCloses) {
     EXPECT_TRUE(panel->disposed());
 }
 
+TEST_F(WarningPanelTest, AClosingPanelIgnoresEveryControlUntilItIsGone) {
+    int accepted = 0, cancelled = 0, backdrop = 0;
+    WarningPanel* panel = WarningPanel::ShowNoConnection()
+                              ->OnAccept([&] { ++accepted; }, true)
+                              ->OnCancel([&] { ++cancelled; }, true)
+                              ->OnFadeClick([&] { ++backdrop; }, false);
+    Engine::Handle<Engine::GameObject> object = panel->gameObject();
+    auto* picture = panel->image->gameObject()->GetComponent<Kormo::PointerClickHandler>();
+    ASSERT_NE(picture, nullptr);
+    Engine::PointerEventData data;
+    panel->accept_button->OnPointerClick(data);
+    ASSERT_EQ(accepted, 1);
+    ASSERT_TRUE(panel->disposed()) << "accept closes the panel";
+
+    harness.StepSeconds(0.2);
+    ASSERT_TRUE(object.Get()) << "the panel is still on screen while it closes";
+    panel->accept_button->OnPointerClick(data);
+    panel->cancel_button->OnPointerClick(data);
+    picture->click.Invoke(data);
+    panel->OnPointerClick(data);
+    EXPECT_EQ(accepted, 1) << "a second tap during the close must not accept again";
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_EQ(backdrop, 0);
+    harness.StepSeconds(0.4);
+    EXPECT_FALSE(object.Get()) << "gone 0.5 s after the first close";
+}
+
 TEST_F(WarningPanelTest, UpdateNoticeInEnglishClosesOnAcceptOffAndroid) {
     WarningPanel* panel = WarningPanel::ShowUpdateApplication();
     EXPECT_EQ(panel->tigle_text->text, "Update is available!");

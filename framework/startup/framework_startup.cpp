@@ -1,0 +1,49 @@
+// The framework's start-up hooks behind framework_startup.h. Within a phase no hook relies
+// on another; the order is fixed so that every run starts the same way.
+#include "framework/startup/framework_startup.h"
+
+#include <memory>
+
+#include "framework/analytics/analytics_engine_log.h"
+#include "framework/core/next_frame_call.h"
+#include "framework/core/pause_manager.h"
+#include "framework/core/tween_init.h"
+#include "framework/localization/languages.h"
+#include "framework/localization/localization_resources.h"
+#include "framework/scenes/scene_loader.h"
+#include "framework/ui/service_message.h"
+
+namespace Kormo {
+
+namespace {
+
+// The loader shows download progress in the service message, in the current language.
+void ConnectLoaderWindows() {
+    using SceneManagement::SceneLoaderBase;
+    SceneLoaderBase::SetServiceMessage(std::make_shared<ServiceMessageWindow>());
+    SceneLoaderBase::SetRussianLanguageQuery(
+        [] { return Languages::GetLanguage() == Languages::Language::Russian; });
+}
+
+}  // namespace
+
+StartupHooks FrameworkStartupHooks() {
+    StartupHooks hooks;
+    // The next-frame queue's agent must exist on the main thread before any other
+    // thread can hand it work.
+    hooks.Add(StartupPhase::BeforeFirstScene, "NextFrameCall.Init", [] { NextFrameCall::Init(); });
+    hooks.Add(StartupPhase::BeforeFirstScene, "SceneLoaderWindows", ConnectLoaderWindows);
+    hooks.Add(StartupPhase::BeforeFirstScene, "AnalyticsEngineLog.Subscrbe",
+              [] { AnalyticsLog::AnalyticsEngineLog::Subscrbe(); });
+
+    hooks.Add(StartupPhase::AfterFirstScene, "PauseManager.StaticAwake", [] { PauseManager::StaticAwake(); });
+    hooks.Add(StartupPhase::AfterFirstScene, "SceneLoaderBase.StaticAwake",
+              [] { SceneManagement::SceneLoaderBase::StaticAwake(); });
+    hooks.Add(StartupPhase::AfterFirstScene, "InitLocalization.Init",
+              [] { Localization::InitLocalization::Init(); });
+    hooks.Add(StartupPhase::AfterFirstScene, "TweenInit.InitDefault",
+              [] { Initialize::TweenInit::InitDefault(); });
+    return hooks;
+}
+
+}  // namespace Kormo
