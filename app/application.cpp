@@ -181,7 +181,11 @@ int Run(const Options& options) {
 
     std::string assets = options.assetsDir.empty() ? std::string(PROFESSIONS_ASSETS_DIR) : options.assetsDir;
     SceneManager::SetAssetsRoot(assets);
-    RegisterComponentTypes();
+    // A component type name registered twice would make scene data ambiguous: never start.
+    if (!RegisterComponentTypes()) {
+        std::fprintf(stderr, "professions: a component type name is registered twice; not starting\n");
+        return 1;
+    }
     SceneManager::SetContentLoader(SceneFile::LoadInto);
     if (!SceneManager::LoadBuildList(assets + "/build.json")) return 1;
     if (options.headless && !options.realTime)

@@ -20,6 +20,7 @@
 #include "framework/scenes/transitions.h"
 #include "framework/ui/loading_indicators.h"
 #include "framework/ui/service_fade.h"
+#include "framework/ui/tests/window_types.h"
 #include "framework/ui/warning_panel.h"
 
 namespace {
@@ -113,6 +114,7 @@ protected:
 
     std::string Active() const { return SceneLoaderBase::GetCurrentSceneName(); }
 
+    Kormo::Testing::WindowTypes types;
     Engine::Testing::Harness harness{kStep};
     Receiver receiver;
     std::vector<float> obscuredAlpha;
