@@ -147,6 +147,22 @@ TEST_F(ShippedAssetsTest, EveryRegisteredTypeBuildsFromSceneDataWithItsDefaultFi
     }
 }
 
+TEST_F(ShippedAssetsTest, EveryRegisteredTypeWithItsDefaultFieldsWakesAndRuns) {
+    int scenes = 0;
+    for (const std::string& name : Engine::TypeRegistry::Names()) {
+        Engine::Scene scene = Engine::SceneManager::CreateScene("Generated" + std::to_string(++scenes));
+        Engine::SceneManager::SetActiveScene(scene);
+        harness.ClearLog();
+        std::string error;
+        ASSERT_TRUE(Engine::SceneFile::LoadTextInto(GeneratedScene(name).dump(), name, scene, error))
+            << error;
+        harness.StepFrames(2);
+        for (const Engine::LogEntry& line : harness.LogLines())
+            EXPECT_NE(line.level, Engine::LogLevel::Exception)
+                << name << " with its defaults: " << line.message;
+    }
+}
+
 TEST(ComponentTypesTest, DestroyWithDelayOffersOnStartToSceneData) {
     Engine::Testing::Harness harness;
     ASSERT_TRUE(Professions::RegisterComponentTypes());

@@ -3,10 +3,21 @@
 //
 // A component declares its name once with ENGINE_COMPONENT (engine/core/object.h); each
 // module has one Register<Module>Types() that registers its types and their operations, and
-// the program calls every module's function once, from one list. A name registered twice is
-// refused and logged with both registrations, and Refusals() keeps the message so that start-up
-// can fail on it. The registry is program configuration, so Runtime::Reset() leaves it alone;
-// tests that register their own types call TypeRegistry::Reset().
+// the program calls every module's function once, from the list in app/registry.cpp:
+//
+//     class Player : public Engine::Component {     // game/minigames/taxi/player.h
+//         ENGINE_COMPONENT(Player)
+//         void Honk();
+//     };
+//     void RegisterTaxiTypes() {                     // game/minigames/taxi/taxi_types.cpp
+//         Engine::TypeRegistry::Register<Player>();
+//         Engine::TypeRegistry::RegisterOperation<Player>("Honk", &Player::Honk);
+//     }
+//
+// A name registered twice is refused and logged with both types and both registering
+// functions, and Refusals() keeps the message so that start-up fails on it. The registry is
+// program configuration, so Runtime::Reset() leaves it alone; tests that register their own
+// types call TypeRegistry::Reset().
 #pragma once
 
 #include <functional>
