@@ -237,7 +237,11 @@ int RunGame(const Options& options) {
     SceneManager::SetAssetsRoot(assets);
     // Before anything reads the settings, which check their first scene against this list.
     if (!SceneManager::LoadBuildList(assets + "/build.json")) return 1;
-    RegisterComponentTypes();
+    // A component type name registered twice would make scene data ambiguous: never start.
+    if (!RegisterComponentTypes()) {
+        std::fprintf(stderr, "professions: a component type name is registered twice; not starting\n");
+        return 1;
+    }
     SceneManager::SetContentLoader(SceneFile::LoadInto);
     if (options.headless && !options.realTime)
         Runtime::SetClock(std::make_unique<TestClock>(options.fixedDt));

@@ -1,44 +1,18 @@
-// Every component type that shipped scenes and templates may name, in one list, so that
-// scene data never depends on which code happened to run first.
+// Every module's component types that shipped scenes and templates may name, registered from
+// one list, so that scene data never depends on which code happened to run first: the
+// engine's and the framework's modules, then the game's.
 #include "app/registry.h"
 
-#include "engine/core/typeregistry.h"
-#include "engine/render/camera.h"
-#include "engine/render/sprite_renderer.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/controls.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/graphic.h"
-#include "framework/core/pause_manager.h"
-#include "framework/localization/language_checker.h"
-#include "framework/ui/service_window_types.h"
+#include "framework/startup/framework_types.h"
 
 namespace Professions {
 
-void RegisterComponentTypes() {
-    using Engine::TypeRegistry;
-    Engine::RegisterEngineTypes();
+std::span<const RegisterTypesFunction> TypeModules() {
+    return Kormo::FrameworkTypeModules();
+}
 
-    TypeRegistry::Register<Engine::Camera>("Camera");
-    TypeRegistry::Register<Engine::SpriteRenderer>("SpriteRenderer");
-    TypeRegistry::Register<Engine::SortingGroup>("SortingGroup");
-    TypeRegistry::Register<Engine::WorldRectMask>("WorldRectMask");
-
-    TypeRegistry::Register<Engine::Canvas>("Canvas");
-    TypeRegistry::Register<Engine::CanvasScaler>("CanvasScaler");
-    TypeRegistry::Register<Engine::CanvasGroup>("CanvasGroup");
-    TypeRegistry::Register<Engine::Image>("Image");
-    TypeRegistry::Register<Engine::Text>("Text");
-    TypeRegistry::Register<Engine::Button>("Button");
-    TypeRegistry::Register<Engine::Toggle>("Toggle");
-    TypeRegistry::Register<Engine::ToggleGroup>("ToggleGroup");
-    TypeRegistry::Register<Engine::Slider>("Slider");
-    TypeRegistry::Register<Engine::EventSystem>("EventSystem");
-
-    TypeRegistry::Register<Kormo::PauseButton>("PauseButton");
-    TypeRegistry::Register<Kormo::PauseToggleButton>("PauseToggleButton");
-    TypeRegistry::Register<LanguageChecker>();
-    Kormo::RegisterServiceWindowTypes();
+bool RegisterComponentTypes(std::span<const RegisterTypesFunction> modules) {
+    return Kormo::RegisterTypeModules(modules);
 }
 
 }  // namespace Professions

@@ -26,7 +26,7 @@ constexpr double kFrame = 1.0 / 60.0;
 // Drifts and turns a little every frame.
 struct Drifter : Component {
     Vector3 velocity{0.5f, -0.25f, 0};
-    std::string_view TypeName() const override { return "Drifter"; }
+    ENGINE_COMPONENT(Drifter)
     void Update() override {
         Transform* t = transform();
         t->SetLocalPosition(t->localPosition() + velocity * Time::deltaTime());

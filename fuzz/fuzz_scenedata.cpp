@@ -105,7 +105,7 @@ class Probe : public Component {
 };
 
 void RegisterTypes() {
-    RegisterEngineTypes();
+    RegisterCoreTypes();
     TypeRegistry::Register<Probe>();
     TypeRegistry::RegisterOperation<Probe>("Poke", &Probe::Poke);
     TypeRegistry::RegisterOperation<Probe>("Add", &Probe::Add);

@@ -22,6 +22,19 @@
 
 #include "engine/core/math.h"
 
+// Inside a component class: declares the name it is known by (scene data's "type", logs and
+// messages) once, as StaticTypeName() and the TypeName() override. The one way to name a
+// component; TypeRegistry::Register<T>() takes the name from here. Leaves the access public.
+#define ENGINE_COMPONENT(Type)                           \
+public:                                                  \
+    using ComponentSelf = Type;                          \
+    static constexpr std::string_view StaticTypeName() { \
+        return #Type;                                    \
+    }                                                    \
+    std::string_view TypeName() const override {         \
+        return StaticTypeName();                         \
+    }
+
 namespace Engine {
 
 class GameObject;
@@ -119,7 +132,7 @@ public:
     virtual int ExecutionOrder() const { return 0; }
     // The fields that scene data and templates set; the one declaration serves both.
     virtual void VisitFields(FieldVisitor&) {}
-    // The registered type name, for scene data and messages.
+    // The name declared with ENGINE_COMPONENT, for scene data and messages.
     virtual std::string_view TypeName() const { return "Component"; }
 
     virtual void Awake() {}
@@ -152,8 +165,7 @@ private:
 
 // Position, rotation and scale, local to the parent, and the object hierarchy.
 class Transform : public Component {
-public:
-    std::string_view TypeName() const override { return "Transform"; }
+    ENGINE_COMPONENT(Transform)
     void VisitFields(FieldVisitor& visitor) override;
 
     virtual Vector3 localPosition() const { return localPosition_; }
@@ -213,8 +225,7 @@ protected:
 
 // A transform for the user interface: a rectangle placed against the parent's rectangle.
 class RectTransform : public Transform {
-public:
-    std::string_view TypeName() const override { return "RectTransform"; }
+    ENGINE_COMPONENT(RectTransform)
     void VisitFields(FieldVisitor& visitor) override;
 
     Vector2 anchorMin = {0.5f, 0.5f};

@@ -1,13 +1,28 @@
 // The registry of component types by name (what scene data's "type" names) and of the
 // operations each type offers to persistent events.
 //
-// Registration is explicit: RegisterEngineTypes() for the engine's own, and the game's
-// list in app/. The registry is program configuration, so Runtime::Reset() leaves it
-// alone; tests that register their own types call TypeRegistry::Reset().
+// A component declares its name once with ENGINE_COMPONENT (engine/core/object.h); each
+// module has one Register<Module>Types() that registers its types and their operations, and
+// the program calls every module's function once, from the list in app/registry.cpp:
+//
+//     class Player : public Engine::Component {     // game/minigames/taxi/player.h
+//         ENGINE_COMPONENT(Player)
+//         void Honk();
+//     };
+//     void RegisterTaxiTypes() {                     // game/minigames/taxi/taxi_types.cpp
+//         Engine::TypeRegistry::Register<Player>();
+//         Engine::TypeRegistry::RegisterOperation<Player>("Honk", &Player::Honk);
+//     }
+//
+// A name registered twice is refused and logged with both types and both registering
+// functions, and Refusals() keeps the message so that start-up fails on it. The registry is
+// program configuration, so Runtime::Reset() leaves it alone; tests that register their own
+// types call TypeRegistry::Reset().
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,17 +31,6 @@
 
 #include "engine/core/events.h"
 #include "engine/core/object.h"
-
-// Inside a component class: declares its registered name once (StaticTypeName() and the
-// TypeName() override). Leaves the access public.
-#define ENGINE_COMPONENT(Type)                           \
-public:                                                  \
-    static constexpr std::string_view StaticTypeName() { \
-        return #Type;                                    \
-    }                                                    \
-    std::string_view TypeName() const override {         \
-        return StaticTypeName();                         \
-    }
 
 namespace Engine {
 
@@ -41,19 +45,21 @@ public:
         ArgumentKind argument = ArgumentKind::None;
         bool (*accepts)(const Object& target) = nullptr;
         std::function<void(Object& target, const EventArgument& argument)> call;
+        // Where it was registered, for the message of a refused second registration.
+        std::string registeredAt;
     };
 
-    // Registers a default-constructible component under `name`; registering a name again
-    // replaces it.
+    // Registers a default-constructible component under the name it declared with
+    // ENGINE_COMPONENT. A name that is already registered is refused: the error names both
+    // types and both registrations (`where`, the calling function) and is kept in Refusals().
     template <class T>
-    static void Register(std::string_view name) {
+    static bool Register(std::source_location where = std::source_location::current()) {
         static_assert(std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>);
-        Add(std::string(name), typeid(T), [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
-    }
-    // Registers a component under the name it declared with ENGINE_COMPONENT.
-    template <class T>
-    static void Register() {
-        Register<T>(T::StaticTypeName());
+        static_assert(std::is_same_v<typename T::ComponentSelf, T>,
+                      "a registered component declares its own name with ENGINE_COMPONENT");
+        return Add(
+            T::StaticTypeName(), typeid(T), [] { return std::unique_ptr<Component>(std::make_unique<T>()); },
+            where);
     }
 
     // A new component of the named type, or null when the name is not registered.
@@ -65,35 +71,53 @@ public:
     // Registers an operation for persistent events: a member of T (a component or
     // GameObject) returning void and taking nothing, bool, int, float, a string or a
     // GameObject*. Pick one of several overloads with static_cast.
+    // An operation name registered twice for the same type is refused like a type name.
     template <class T>
-    static void RegisterOperation(std::string_view name, void (T::*method)()) {
-        AddOperation<T>(name, ArgumentKind::None, [method](Object& target, const EventArgument&) {
-            (static_cast<T&>(target).*method)();
-        });
+    static bool RegisterOperation(std::string_view name, void (T::*method)(),
+                                  std::source_location where = std::source_location::current()) {
+        return AddOperation<T>(
+            name, ArgumentKind::None,
+            [method](Object& target, const EventArgument&) { (static_cast<T&>(target).*method)(); }, where);
     }
     template <class T, class A>
-    static void RegisterOperation(std::string_view name, void (T::*method)(A)) {
+    static bool RegisterOperation(std::string_view name, void (T::*method)(A),
+                                  std::source_location where = std::source_location::current()) {
         using Arg = std::remove_cvref_t<A>;
         if constexpr (std::is_same_v<Arg, bool>) {
-            AddOperation<T>(name, ArgumentKind::Bool, [method](Object& t, const EventArgument& a) {
-                (static_cast<T&>(t).*method)(std::get<bool>(a));
-            });
+            return AddOperation<T>(
+                name, ArgumentKind::Bool,
+                [method](Object& t, const EventArgument& a) {
+                    (static_cast<T&>(t).*method)(std::get<bool>(a));
+                },
+                where);
         } else if constexpr (std::is_same_v<Arg, int>) {
-            AddOperation<T>(name, ArgumentKind::Int, [method](Object& t, const EventArgument& a) {
-                (static_cast<T&>(t).*method)(std::get<int>(a));
-            });
+            return AddOperation<T>(
+                name, ArgumentKind::Int,
+                [method](Object& t, const EventArgument& a) {
+                    (static_cast<T&>(t).*method)(std::get<int>(a));
+                },
+                where);
         } else if constexpr (std::is_same_v<Arg, float>) {
-            AddOperation<T>(name, ArgumentKind::Float, [method](Object& t, const EventArgument& a) {
-                (static_cast<T&>(t).*method)(std::get<float>(a));
-            });
+            return AddOperation<T>(
+                name, ArgumentKind::Float,
+                [method](Object& t, const EventArgument& a) {
+                    (static_cast<T&>(t).*method)(std::get<float>(a));
+                },
+                where);
         } else if constexpr (std::is_same_v<Arg, std::string> || std::is_same_v<Arg, std::string_view>) {
-            AddOperation<T>(name, ArgumentKind::String, [method](Object& t, const EventArgument& a) {
-                (static_cast<T&>(t).*method)(std::get<std::string>(a));
-            });
+            return AddOperation<T>(
+                name, ArgumentKind::String,
+                [method](Object& t, const EventArgument& a) {
+                    (static_cast<T&>(t).*method)(std::get<std::string>(a));
+                },
+                where);
         } else if constexpr (std::is_same_v<Arg, GameObject*>) {
-            AddOperation<T>(name, ArgumentKind::Object, [method](Object& t, const EventArgument& a) {
-                (static_cast<T&>(t).*method)(std::get<Handle<GameObject>>(a).Get());
-            });
+            return AddOperation<T>(
+                name, ArgumentKind::Object,
+                [method](Object& t, const EventArgument& a) {
+                    (static_cast<T&>(t).*method)(std::get<Handle<GameObject>>(a).Get());
+                },
+                where);
         } else {
             static_assert(sizeof(A) == 0,
                           "operations take nothing, bool, int, float, a string or GameObject*");
@@ -104,16 +128,23 @@ public:
     // one of a base type. Null when there is none. Valid until the next registration.
     static const Operation* FindOperation(const Object& target, std::string_view name);
 
-    // Forgets every type and operation (tests).
+    // Every registered type name, in the order of registration.
+    static std::vector<std::string> Names();
+    // The messages of the registrations refused since the last Reset(), in order; start-up
+    // fails when there is any.
+    static const std::vector<std::string>& Refusals();
+
+    // Forgets every type, operation and refusal (tests).
     static void Reset();
 
 private:
-    static void Add(std::string name, std::type_index type, Factory factory);
-    static void AddOperation(Operation operation);
+    static bool Add(std::string_view name, std::type_index type, Factory factory, std::source_location where);
+    static bool AddOperation(Operation operation, std::source_location where);
 
     template <class T>
-    static void AddOperation(std::string_view name, ArgumentKind kind,
-                             std::function<void(Object&, const EventArgument&)> call) {
+    static bool AddOperation(std::string_view name, ArgumentKind kind,
+                             std::function<void(Object&, const EventArgument&)> call,
+                             std::source_location where) {
         static_assert(std::is_base_of_v<Object, T>);
         Operation op;
         op.name = std::string(name);
@@ -121,12 +152,12 @@ private:
         op.argument = kind;
         op.accepts = [](const Object& target) { return dynamic_cast<const T*>(&target) != nullptr; };
         op.call = std::move(call);
-        AddOperation(std::move(op));
+        return AddOperation(std::move(op), where);
     }
 };
 
-// Registers the core's own types ("Transform", "RectTransform") and GameObject's
-// operations ("SetActive"). Safe to call again.
-void RegisterEngineTypes();
+// Registers the core's own types (Transform, RectTransform) and GameObject's operation
+// "SetActive".
+void RegisterCoreTypes();
 
 }  // namespace Engine

@@ -15,7 +15,7 @@ namespace Engine {
 class Camera : public Component {
 public:
     ~Camera() override;
-    std::string_view TypeName() const override { return "Camera"; }
+    ENGINE_COMPONENT(Camera)
     void VisitFields(FieldVisitor& visitor) override;
     void OnEnable() override;
     void OnDisable() override;

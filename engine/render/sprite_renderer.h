@@ -32,7 +32,7 @@ class SpriteRenderer : public Component {
 public:
     SpriteRenderer();
     ~SpriteRenderer() override;
-    std::string_view TypeName() const override { return "SpriteRenderer"; }
+    ENGINE_COMPONENT(SpriteRenderer)
     void VisitFields(FieldVisitor& visitor) override;
     void OnEnable() override;
     void OnDisable() override;
@@ -67,7 +67,7 @@ private:
 class SortingGroup : public Component {
 public:
     SortingGroup();
-    std::string_view TypeName() const override { return "SortingGroup"; }
+    ENGINE_COMPONENT(SortingGroup)
     void VisitFields(FieldVisitor& visitor) override;
 
     int sortingOrder = 0;
@@ -85,8 +85,7 @@ private:
 };
 
 class WorldRectMask : public Component {
-public:
-    std::string_view TypeName() const override { return "WorldRectMask"; }
+    ENGINE_COMPONENT(WorldRectMask)
     void VisitFields(FieldVisitor& visitor) override;
 
     // The rectangle in the object's local units, centred on the object plus offset.

@@ -250,7 +250,7 @@ public:
     void StopCoroutine(Coroutine routine) { Engine::StopCoroutine(routine); }
     void StopAllCoroutines() { Engine::StopAllCoroutines(*this); }
 
-    std::string_view TypeName() const override { return "RoutineHost"; }
+    ENGINE_COMPONENT(RoutineHost)
     void OnDisable() override;
     void OnDestroy() override;
 };

@@ -24,8 +24,7 @@ class Graphic;
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
 class Canvas : public Component {
-public:
-    std::string_view TypeName() const override { return "Canvas"; }
+    ENGINE_COMPONENT(Canvas)
     void VisitFields(FieldVisitor& visitor) override;
     void Awake() override;
     void OnEnable() override;
@@ -66,8 +65,7 @@ enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
 
 // Scales a canvas from a reference resolution to the screen.
 class CanvasScaler : public Component {
-public:
-    std::string_view TypeName() const override { return "CanvasScaler"; }
+    ENGINE_COMPONENT(CanvasScaler)
     void VisitFields(FieldVisitor& visitor) override;
 
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
@@ -87,8 +85,7 @@ public:
 // interactable false locks every control below it, blocksRaycasts false lets pointers
 // pass through the graphics below it.
 class CanvasGroup : public Component {
-public:
-    std::string_view TypeName() const override { return "CanvasGroup"; }
+    ENGINE_COMPONENT(CanvasGroup)
     void VisitFields(FieldVisitor& visitor) override;
 
     float alpha = 1;

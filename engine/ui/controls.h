@@ -47,8 +47,7 @@ private:
 };
 
 class Button : public Selectable, public IPointerClickHandler {
-public:
-    std::string_view TypeName() const override { return "Button"; }
+    ENGINE_COMPONENT(Button)
     void VisitFields(FieldVisitor& visitor) override;
 
     // Called on a click while interactable: the operations bound in scene data, then the
@@ -61,8 +60,7 @@ public:
 class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler {
-public:
-    std::string_view TypeName() const override { return "Toggle"; }
+    ENGINE_COMPONENT(Toggle)
     void VisitFields(FieldVisitor& visitor) override;
     void OnDestroy() override;
 
@@ -92,8 +90,7 @@ private:
 
 // Keeps at most one of its toggles on (exactly one unless allowSwitchOff).
 class ToggleGroup : public Component {
-public:
-    std::string_view TypeName() const override { return "ToggleGroup"; }
+    ENGINE_COMPONENT(ToggleGroup)
     void VisitFields(FieldVisitor& visitor) override;
 
     bool allowSwitchOff = false;
@@ -115,8 +112,7 @@ private:
 // A value between minValue and maxValue, left to right, set by pressing or dragging
 // along its rectangle.
 class Slider : public Selectable, public IDragHandler {
-public:
-    std::string_view TypeName() const override { return "Slider"; }
+    ENGINE_COMPONENT(Slider)
     void VisitFields(FieldVisitor& visitor) override;
 
     Event<void(float)> onValueChanged;

@@ -79,8 +79,7 @@ struct RaycastHit {
 };
 
 class EventSystem : public Component {
-public:
-    std::string_view TypeName() const override { return "EventSystem"; }
+    ENGINE_COMPONENT(EventSystem)
     void VisitFields(FieldVisitor& visitor) override;
     void OnEnable() override;
     void OnDisable() override;

@@ -37,8 +37,7 @@ enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 enum class FillOrigin { Start = 0, End = 1, Third = 2, Fourth = 3 };
 
 class Image : public Graphic {
-public:
-    std::string_view TypeName() const override { return "Image"; }
+    ENGINE_COMPONENT(Image)
     void VisitFields(FieldVisitor& visitor) override;
 
     // An empty texture draws the rectangle in `color` alone.
@@ -58,8 +57,7 @@ public:
 // A string drawn through the render module's text service inside the rectangle; it is
 // drawn upright (the rectangle's rotation moves the box, not the glyphs).
 class Text : public Graphic {
-public:
-    std::string_view TypeName() const override { return "Text"; }
+    ENGINE_COMPONENT(Text)
     void VisitFields(FieldVisitor& visitor) override;
     Text() { raycastTarget = false; }
 

@@ -47,7 +47,7 @@ public:
     // The application quits; the preferences are saved right after the subscribers ran.
     static EventAccess<QuitCallback> OnQuit();
 
-    std::string_view TypeName() const override { return "ApplicationEventAgent"; }
+    ENGINE_COMPONENT(ApplicationEventAgent)
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool focused) override;
     void OnApplicationQuit() override;

@@ -16,8 +16,7 @@ class CoroutineHandler : public AgentObject<CoroutineHandler> {
 public:
     // The scene host; clears the static reference when it dies with its scene.
     class ForThisScene : public Engine::Component {
-    public:
-        std::string_view TypeName() const override { return "ForThisScene"; }
+        ENGINE_COMPONENT(ForThisScene)
         void OnDestroy() override;
     };
 
@@ -70,7 +69,7 @@ public:
     // The scene host, or null.
     static ForThisScene* SceneHost() { return coroutinesOnScene.Get(); }
 
-    std::string_view TypeName() const override { return "CoroutineHandler"; }
+    ENGINE_COMPONENT(CoroutineHandler)
 
 private:
     static Engine::Component& Host(bool bindOnScene);

@@ -27,7 +27,7 @@ public:
     // The listed keys, in the order they are checked.
     static const std::list<Engine::KeyCode>& Keys() { return keys_to_check; }
 
-    std::string_view TypeName() const override { return "KeyListener"; }
+    ENGINE_COMPONENT(KeyListener)
     void Update() override;
 
 protected:

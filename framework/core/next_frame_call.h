@@ -34,7 +34,7 @@ public:
     // Whether an equal action is queued.
     static bool Contains(const Engine::Action& action);
 
-    std::string_view TypeName() const override { return "NextFrameCall"; }
+    ENGINE_COMPONENT(NextFrameCall)
     // Before every other component, so queued work sees the frame from its start.
     int ExecutionOrder() const override { return INT_MIN; }
     void Update() override;

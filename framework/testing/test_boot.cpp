@@ -1,50 +1,27 @@
 // The test boot behind test_boot.h, in the order of the application's Run().
 #include "framework/testing/test_boot.h"
 
+#include <stdexcept>
+
 #include "engine/core/prefs.h"
 #include "engine/core/scenedata.h"
 #include "engine/core/typeregistry.h"
 #include "engine/platform/platform.h"
-#include "engine/render/camera.h"
-#include "engine/render/sprite_renderer.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/controls.h"
-#include "engine/ui/event_system.h"
-#include "framework/core/pause_manager.h"
 #include "framework/core/service_container.h"
-#include "framework/localization/language_checker.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/startup/framework_startup.h"
-#include "framework/ui/service_window_types.h"
+#include "framework/startup/framework_types.h"
 
 namespace Kormo::Testing {
-
-void RegisterFrameworkTypesForTests() {
-    using Engine::TypeRegistry;
-    Engine::RegisterEngineTypes();
-    // The same engine types as the application's registry; the service windows add the
-    // interface types their templates use.
-    TypeRegistry::Register<Engine::Camera>("Camera");
-    TypeRegistry::Register<Engine::SpriteRenderer>("SpriteRenderer");
-    TypeRegistry::Register<Engine::SortingGroup>("SortingGroup");
-    TypeRegistry::Register<Engine::WorldRectMask>("WorldRectMask");
-    TypeRegistry::Register<Engine::Canvas>("Canvas");
-    TypeRegistry::Register<Engine::CanvasScaler>("CanvasScaler");
-    TypeRegistry::Register<Engine::ToggleGroup>("ToggleGroup");
-    TypeRegistry::Register<Engine::Slider>("Slider");
-    TypeRegistry::Register<Engine::EventSystem>("EventSystem");
-    TypeRegistry::Register<PauseButton>("PauseButton");
-    TypeRegistry::Register<PauseToggleButton>("PauseToggleButton");
-    TypeRegistry::Register<LanguageChecker>();
-    RegisterServiceWindowTypes();
-}
 
 TestBoot::TestBoot(TestBootDef def) : harness_(def.step) {
     using Engine::SceneManager;
     Engine::PlayerPrefs::SetFilePath((Engine::Platform::DataPath() / Engine::PlayerPrefs::FileName).string());
     const std::string assets = def.assetsRoot.empty() ? std::string(PROFESSIONS_ASSETS_DIR) : def.assetsRoot;
     SceneManager::SetAssetsRoot(assets);
-    RegisterFrameworkTypesForTests();
+    // The program refuses to start on a clash; a test boot fails the test the same way.
+    if (!RegisterTypeModules(FrameworkTypeModules()))
+        throw std::logic_error("component types clash: " + Engine::TypeRegistry::Refusals().front());
     if (def.registerTypes) def.registerTypes();
     SceneManager::SetContentLoader(Engine::SceneFile::LoadInto);
     if (def.buildList.empty())

@@ -51,8 +51,4 @@ private:
     bool booted_ = false;
 };
 
-// The framework's component types and the engine types its templates and the shipped
-// scenes are made of.
-void RegisterFrameworkTypesForTests();
-
 }  // namespace Kormo::Testing

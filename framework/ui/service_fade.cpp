@@ -11,7 +11,6 @@
 #include "engine/core/time.h"
 #include "framework/core/coroutine_handler.h"
 #include "framework/core/debug.h"
-#include "framework/ui/service_window_types.h"
 
 namespace Kormo {
 
@@ -98,7 +97,6 @@ Engine::Coroutine ServiceFade::FadeScreen(float target_alpha, float duration, En
 Engine::Coroutine ServiceFade::FadeScreen(float target_alpha, float duration, Engine::Action callback,
                                           Engine::Color background_color) {
     EnsureReset();
-    RegisterServiceWindowTypes();
     if (!CheckUIAgent(prefab_path, true)) {
         if (target_alpha > 0.99f)
             NotifyDark();
@@ -139,7 +137,6 @@ Engine::Coroutine ServiceFade::FadeScreen(float target_alpha, float duration, En
 }
 
 void ServiceFade::SetAlpha(float target_alpha) {
-    RegisterServiceWindowTypes();
     if (!CheckUIAgent(prefab_path, true)) return;
     FinishRunningJob();
     if (Engine::CanvasGroup* group = Instance()->fade_group.Get()) group->alpha = target_alpha;

@@ -3,7 +3,6 @@
 
 #include "engine/core/fields.h"
 #include "framework/core/coroutine_handler.h"
-#include "framework/ui/service_window_types.h"
 
 namespace Kormo {
 
@@ -12,7 +11,6 @@ void ServiceMessage::VisitFields(Engine::FieldVisitor& v) {
 }
 
 ServiceMessage* ServiceMessage::Ensure() {
-    RegisterServiceWindowTypes();
     if (!CheckUIAgent(prefab_path, false)) {
         ServiceMessage* placeholder = ServiceContainer::AddComponent<ServiceMessage>();
         placeholder->is_empty_prefab_ = true;

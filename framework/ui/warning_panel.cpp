@@ -15,7 +15,6 @@
 #include "framework/core/debug.h"
 #include "framework/core/service_container.h"
 #include "framework/localization/languages.h"
-#include "framework/ui/service_window_types.h"
 #include "framework/utility/click_handlers.h"
 #include "framework/utility/const_settings.h"
 #include "framework/utility/small_components.h"
@@ -67,7 +66,6 @@ void WarningPanel::Awake() {
 
 WarningPanel* WarningPanel::Show(bool layer_above_fade, bool isOrderedView) {
     current_.Reset();
-    RegisterServiceWindowTypes();
     Engine::GameObject* created =
         ServiceContainer::InstantiatePrefab(typeid(WarningPanel), prefab_path, true, !layer_above_fade);
     WarningPanel* panel = created ? created->GetComponent<WarningPanel>() : nullptr;

@@ -33,9 +33,7 @@ protected:
 
 // A tap on its object raises `click`.
 class PointerClickHandler : public PointerClickBase {
-public:
-    std::string_view TypeName() const override { return "PointerClickHandler"; }
-    static std::string_view StaticTypeName() { return "PointerClickHandler"; }
+    ENGINE_COMPONENT(PointerClickHandler)
     void Click(Engine::PointerEventData& data) override;
     // Adds `action` to `click`; returns this component for chaining.
     PointerClickHandler& OnClick(Engine::Delegate<void(Engine::PointerEventData&)> action);

@@ -50,8 +50,7 @@ public:
 // A scene object that joins the ordered stack while enabled and shows or hides itself
 // as the stack says.
 class OrderedGameObject : public Engine::Component, public IOrderedView {
-public:
-    std::string_view TypeName() const override { return "OrderedGameObject"; }
+    ENGINE_COMPONENT(OrderedGameObject)
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void OnEnable() override;
     void OnDisable() override;

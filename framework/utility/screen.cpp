@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <span>
+#include <string_view>
 
 #include "engine/core/fields.h"
 #include "engine/platform/platform.h"
@@ -17,6 +19,13 @@ using Utility::KormoDebug;
 using Utility::KormoDebugExtensions;
 
 namespace {
+
+// The alignments' value names in scene data (their numbers are accepted too).
+constexpr std::string_view kVerticalNames[] = {"none", "top", "center", "bottom", "centerRelative"};
+constexpr std::string_view kHorizontalNames[] = {"none", "left", "center", "right", "centerRelative"};
+// The safe-area alignments have no centerRelative.
+constexpr std::span<const std::string_view> kSafeVerticalNames(kVerticalNames, 4);
+constexpr std::span<const std::string_view> kSafeHorizontalNames(kHorizontalNames, 4);
 
 bool Approximately(float a, float b) {
     return std::fabs(a - b) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), FLT_EPSILON * 8);
@@ -89,8 +98,8 @@ void AlignedOnce::Start() {
 void Alignment::VisitFields(Engine::FieldVisitor& v) {
     v.Field("awakeApply", awakeApply);
     v.Field("relative", relative);
-    v.Field("vAlign", vAlign);
-    v.Field("hAlign", hAlign);
+    v.Field("vAlign", vAlign, kVerticalNames);
+    v.Field("hAlign", hAlign, kHorizontalNames);
     v.Field("xOffset", xOffset);
     v.Field("yOffset", yOffset);
 }
@@ -162,8 +171,8 @@ namespace Utility {
 void SafeAreaAlignment::VisitFields(Engine::FieldVisitor& v) {
     v.Field("awakeApply", awakeApply);
     v.Field("relativeSafeArea", relativeSafeArea);
-    v.Field("vAlign", vAlign);
-    v.Field("hAlign", hAlign);
+    v.Field("vAlign", vAlign, kSafeVerticalNames);
+    v.Field("hAlign", hAlign, kSafeHorizontalNames);
     v.Field("xOffset", xOffset);
     v.Field("yOffset", yOffset);
 }

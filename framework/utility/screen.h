@@ -42,7 +42,7 @@ public:
     enum class vAlignment { none = 0, top = 1, center = 2, bottom = 3, centerRelative = 4 };
     enum class hAlignment { none = 0, left = 1, center = 2, right = 3, centerRelative = 4 };
 
-    std::string_view TypeName() const override { return "Alignment"; }
+    ENGINE_COMPONENT(Alignment)
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void SetAlignment() override;
     // Turns the current position into relative offsets and switches both alignments to centerRelative.
@@ -68,7 +68,7 @@ public:
     enum class vAlignment { none = 0, top = 1, center = 2, bottom = 3 };
     enum class hAlignment { none = 0, left = 1, center = 2, right = 3 };
 
-    std::string_view TypeName() const override { return "SafeAreaAlignment"; }
+    ENGINE_COMPONENT(SafeAreaAlignment)
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void SetAlignment() override;
 
@@ -82,8 +82,7 @@ public:
 
 // Fits its object's rectangle to the device's safe area, re-applied whenever it changes.
 class SafeAreaContainer : public Engine::Component {
-public:
-    std::string_view TypeName() const override { return "SafeAreaContainer"; }
+    ENGINE_COMPONENT(SafeAreaContainer)
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void Awake() override;
     void Update() override;
@@ -114,7 +113,7 @@ public:
         float type;
     };
 
-    std::string_view TypeName() const override { return "SmartAspectRatio"; }
+    ENGINE_COMPONENT(SmartAspectRatio)
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void Awake() override;
 

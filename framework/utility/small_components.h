@@ -34,7 +34,7 @@ class QualitySettingsMenu : public Engine::Component {
 public:
     static constexpr std::string_view settingLevelPref = "QualitySettingsLevel";
 
-    std::string_view TypeName() const override { return "QualitySettingsMenu"; }
+    ENGINE_COMPONENT(QualitySettingsMenu)
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void Awake() override;
     void OnEnable() override;
@@ -68,8 +68,7 @@ private:
 
 // A tap opens URL (overrideForIOS on iOS when set) in the system browser.
 class OpenURL : public PointerClickBase {
-public:
-    std::string_view TypeName() const override { return "OpenURL"; }
+    ENGINE_COMPONENT(OpenURL)
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void Click(Engine::PointerEventData& data) override;
 
@@ -80,8 +79,7 @@ public:
 // A tap opens the privacy-policy or terms-of-use page of the framework settings; the object
 // deactivates itself at start when that address is empty.
 class OpenPolicyURL : public PointerClickBase {
-public:
-    std::string_view TypeName() const override { return "OpenPolicyURL"; }
+    ENGINE_COMPONENT(OpenPolicyURL)
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void Start() override;
     void Click(Engine::PointerEventData& data) override;
@@ -92,8 +90,7 @@ public:
 
 // Turns its object by current_speed degrees (about x, y, z) every frame.
 class EndlessRotation : public Engine::Component {
-public:
-    std::string_view TypeName() const override { return "EndlessRotation"; }
+    ENGINE_COMPONENT(EndlessRotation)
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void Awake() override;
     void Update() override;
@@ -109,8 +106,7 @@ namespace Utility {
 // Shows `plug` exactly while the device is offline, checked at once and every second of
 // game time while enabled (only with content packages on when forAssetBundlesOnly).
 class NoInternetPlug : public Engine::Component {
-public:
-    std::string_view TypeName() const override { return "NoInternetPlug"; }
+    ENGINE_COMPONENT(NoInternetPlug)
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void OnEnable() override;
     void OnDisable() override;
@@ -125,8 +121,7 @@ private:
 
 // OnStart (bound in scene data) destroys its object after `seconds` of game time.
 class DestroyWithDelay : public Engine::Component {
-public:
-    std::string_view TypeName() const override { return "DestroyWithDelay"; }
+    ENGINE_COMPONENT(DestroyWithDelay)
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void OnStart();
 
@@ -137,8 +132,7 @@ public:
 
 // Hides itself when created: there is no in-app update on this platform's menu.
 class UpdateAppButton : public Engine::Component {
-public:
-    std::string_view TypeName() const override { return "UpdateAppButton"; }
+    ENGINE_COMPONENT(UpdateAppButton)
     void Awake() override;
 };
 

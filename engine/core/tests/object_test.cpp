@@ -16,7 +16,7 @@ std::vector<std::string> calls;
 class Recorder : public Component {
 public:
     std::string label = "r";
-    std::string_view TypeName() const override { return "Recorder"; }
+    ENGINE_COMPONENT(Recorder)
     void Awake() override { calls.push_back(label + ".Awake"); }
     void OnEnable() override { calls.push_back(label + ".OnEnable"); }
     void Start() override { calls.push_back(label + ".Start"); }

@@ -92,7 +92,7 @@ protected:
         SceneManager::SetBuildList(
             {{"Wired", "Scenes/Wired.json"}, {"UnknownType", "Scenes/UnknownType.json"}});
         TypeRegistry::Reset();
-        RegisterEngineTypes();
+        RegisterCoreTypes();
         TypeRegistry::Register<Mover>();
         TypeRegistry::Register<Counter>();
         TypeRegistry::RegisterOperation<Counter>("Add", &Counter::Add);

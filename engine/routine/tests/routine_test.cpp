@@ -16,7 +16,7 @@ namespace Engine {
 namespace {
 
 struct Probe : Component {
-    std::string_view TypeName() const override { return "Probe"; }
+    ENGINE_COMPONENT(Probe)
 };
 
 // Writes "<what>@<frame>" for Update and LateUpdate, and runs a hook in its first Update.
@@ -24,7 +24,7 @@ struct Tracer : Component {
     std::vector<std::string>* trace = nullptr;
     bool traceFixed = false;
     std::function<void(Tracer&)> onFirstUpdate;
-    std::string_view TypeName() const override { return "Tracer"; }
+    ENGINE_COMPONENT(Tracer)
     void FixedUpdate() override {
         if (traceFixed) Mark("fixed");
     }

@@ -23,8 +23,8 @@ using Controls = UiScene;
 
 TEST_F(Controls, ClickBoundInSceneDataRunsItsOperationThenTheCodeListeners) {
     TypeRegistry::Reset();
-    RegisterEngineTypes();
-    TypeRegistry::Register<Button>("Button");
+    RegisterCoreTypes();
+    TypeRegistry::Register<Button>();
     const char* data = R"({"objects": [
         {"id": 1, "name": "Panel"},
         {"id": 2, "name": "Close", "rectTransform": {},

@@ -15,7 +15,7 @@ using Kormo::ServiceContainer;
 
 class SampleAgent : public AgentObject<SampleAgent> {
 public:
-    std::string_view TypeName() const override { return "SampleAgent"; }
+    ENGINE_COMPONENT(SampleAgent)
 };
 
 class ServiceContainerTest : public ::testing::Test {

@@ -16,7 +16,7 @@
 #include "framework/core/service_container.h"
 #include "framework/ui/service_fade.h"
 #include "framework/ui/service_message.h"
-#include "framework/ui/service_window_types.h"
+#include "framework/ui/tests/window_types.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ protected:
             << R"({"objects": [{"id": 1, "name": "Agent", "rectTransform": {"anchoredPosition": [12, -7]},
                    "components": [{"type": "PrefabAgent", "id": 2}]}]})";
         Engine::TypeRegistry::Register<PrefabAgent>();
-        Kormo::RegisterServiceWindowTypes();
         Engine::SceneManager::SetAssetsRoot(root.string());
         Engine::SceneManager::SetBuildList({{"InitScene", ""}});
         harness.LoadScene("InitScene");
     }
 
+    Kormo::Testing::WindowTypes types;
     Engine::Testing::Harness harness;
     std::filesystem::path root;
 };

@@ -13,6 +13,7 @@
 #include "engine/testing/harness.h"
 #include "framework/core/next_frame_call.h"
 #include "framework/ui/service_fade.h"
+#include "framework/ui/tests/window_types.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ protected:
         harness.StepFrames(1);
     }
 
+    Kormo::Testing::WindowTypes types;
     Engine::Testing::Harness harness{kStep};
     FakeReceiver receiver;
     int callbacks = 0;
@@ -203,6 +205,7 @@ void PrintTo(const MissingTemplateCase& c, std::ostream* os) {
 class ServiceFadeWithoutTemplateTest : public ::testing::TestWithParam<MissingTemplateCase> {};
 
 TEST_P(ServiceFadeWithoutTemplateTest, NotifiesByThresholdAndCallsBackAtOnce) {
+    Kormo::Testing::WindowTypes types;
     Engine::Testing::Harness harness;
     const std::filesystem::path empty = Engine::Testing::TempDir() / "fade_without_template";
     std::filesystem::create_directories(empty / "Resources");

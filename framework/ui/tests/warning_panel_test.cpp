@@ -13,6 +13,7 @@
 #include "framework/core/next_frame_call.h"
 #include "framework/ui/service_fade.h"
 #include "framework/ui/service_message.h"
+#include "framework/ui/tests/window_types.h"
 #include "framework/ui/warning_panel.h"
 #include "framework/utility/click_handlers.h"
 
@@ -31,6 +32,7 @@ protected:
         harness.StepFrames(1);
     }
 
+    Kormo::Testing::WindowTypes types;
     Engine::Testing::Harness harness;
 };
 
@@ -195,6 +197,7 @@ TEST_F(WarningPanelTest, ToastShowsPlacesAndHidesOnGameTime) {
 }
 
 TEST(WarningPanelWithoutTemplateTest, PlaceholderIgnoresSettersAndRemovesItselfOnClose) {
+    Kormo::Testing::WindowTypes types;
     Engine::Testing::Harness harness;
     const std::filesystem::path empty = Engine::Testing::TempDir() / "panel_without_template";
     std::filesystem::create_directories(empty / "Resources");

@@ -1,0 +1,9 @@
+// The render module's component types that scene data may name.
+#pragma once
+
+namespace Engine {
+
+// Registers Camera, SpriteRenderer, SortingGroup and WorldRectMask.
+void RegisterRenderTypes();
+
+}  // namespace Engine

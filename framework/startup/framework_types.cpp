@@ -1,0 +1,38 @@
+// The list behind framework_types.h.
+#include "framework/startup/framework_types.h"
+
+#include <array>
+
+#include "engine/core/typeregistry.h"
+#include "engine/render/render_types.h"
+#include "engine/ui/ui_types.h"
+#include "framework/core/core_types.h"
+#include "framework/localization/localization_types.h"
+#include "framework/scenes/scene_types.h"
+#include "framework/ui/ui_types.h"
+#include "framework/utility/utility_types.h"
+
+namespace Kormo {
+
+namespace {
+
+constexpr std::array<RegisterTypesFunction, 8> kFrameworkTypeModules{
+    Engine::RegisterCoreTypes, Engine::RegisterRenderTypes,
+    Engine::RegisterUiTypes,   RegisterCoreTypes,
+    RegisterUiTypes,           SceneManagement::RegisterSceneTypes,
+    RegisterUtilityTypes,      RegisterLocalizationTypes,
+};
+
+}  // namespace
+
+std::span<const RegisterTypesFunction> FrameworkTypeModules() {
+    return kFrameworkTypeModules;
+}
+
+bool RegisterTypeModules(std::span<const RegisterTypesFunction> modules) {
+    Engine::TypeRegistry::Reset();
+    for (RegisterTypesFunction module : modules) module();
+    return Engine::TypeRegistry::Refusals().empty();
+}
+
+}  // namespace Kormo
