@@ -12,6 +12,7 @@
 #include "framework/core/pause_manager.h"
 #include "framework/localization/language_checker.h"
 #include "framework/ui/service_window_types.h"
+#include "framework/utility/utility_types.h"
 
 namespace Professions {
 
@@ -39,6 +40,7 @@ void RegisterComponentTypes() {
     TypeRegistry::Register<Kormo::PauseToggleButton>("PauseToggleButton");
     TypeRegistry::Register<LanguageChecker>();
     Kormo::RegisterServiceWindowTypes();
+    Kormo::RegisterUtilityTypes();
 }
 
 }  // namespace Professions
