@@ -6,6 +6,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "framework/scenes/transitions.h"
+#include "framework/ui/linker.h"
 #include "framework/ui/loading_indicators.h"
 #include "framework/ui/service_fade.h"
 #include "framework/ui/service_message.h"
@@ -27,6 +28,9 @@ void RegisterServiceWindowTypes() {
     TypeRegistry::Register<ServiceFade>();
     TypeRegistry::Register<ServiceMessage>();
     TypeRegistry::Register<WarningPanel>();
+    TypeRegistry::Register<Linker::ServiceFade>();
+    TypeRegistry::Register<Linker::ServiceMessage>();
+    TypeRegistry::Register<Linker::WarningPanel>();
     TypeRegistry::Register<ServiceImageSprite>();
     TypeRegistry::Register<SceneManagement::LoadingIndicator>();
     TypeRegistry::Register<SceneManagement::LoadingPercent>();
