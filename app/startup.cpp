@@ -10,6 +10,7 @@
 #include "framework/localization/localization_resources.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/scene_offer.h"
+#include "framework/scenes/splash_movie.h"
 #include "framework/ui/service_message.h"
 
 namespace Professions {
@@ -34,6 +35,8 @@ Kormo::StartupHooks MakeStartupHooks() {
     // The next-frame queue's agent must exist on the main thread before any other
     // thread can hand it work.
     hooks.Add(StartupPhase::BeforeFirstScene, "NextFrameCall.Init", [] { Kormo::NextFrameCall::Init(); });
+    hooks.Add(StartupPhase::BeforeFirstScene, "SplashMovie.Play",
+              [] { Kormo::SceneManagement::SplashMovie::Play(); });
     hooks.Add(StartupPhase::BeforeFirstScene, "SceneOffers", RegisterSceneOffers);
     hooks.Add(StartupPhase::BeforeFirstScene, "SceneLoaderWindows", ConnectLoaderWindows);
     hooks.Add(StartupPhase::BeforeFirstScene, "AnalyticsEngineLog.Subscrbe",
