@@ -1,7 +1,11 @@
-// Fuzzes scene data loading with arbitrary file bytes: the bytes are a scene file under a
-// temporary assets folder, loaded into a new scene through the scene manager. A scene that
-// loads is copied object by object and its events are invoked; the same bytes are also read
-// as a template. Nothing may crash or leak, and a failed load must leave the scene empty.
+// Fuzzes scene data loading with arbitrary file bytes: the bytes are loaded as a scene
+// through the scene manager, validated as a scene file, and read as a template. A scene
+// that loads is copied object by object and its events are invoked. Nothing may crash or
+// leak, and a failed load must leave the scene empty.
+//
+// One engine serves every input: between inputs only what an input can leave behind is
+// cleared (its scenes and their objects, the frame loop's queues, the poke budget), so an
+// input costs its own work and not a start-up.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/events.h"
@@ -18,6 +23,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scenedata.h"
 #include "engine/core/typeregistry.h"
+#include "engine/core/world.h"
 
 namespace {
 
@@ -116,11 +122,27 @@ void RegisterTypes() {
     TypeRegistry::RegisterOperation<Probe>("Vanish", &Probe::Vanish);
 }
 
-// A private assets folder, removed when the fuzzer exits normally (kept after a crash).
-class Folder {
+// The input being fuzzed, read by the scene loader from memory (no file per input).
+std::string_view currentInput;
+bool lastLoadSucceeded = false;
+
+bool LoadCurrentInput(const std::string& path, Scene scene, std::string& error) {
+    lastLoadSucceeded = SceneFile::LoadTextInto(currentInput, path, scene, error);
+    return lastLoadSucceeded;
+}
+
+// The one engine of the run: types registered, the log quiet, the scene manager loading
+// "Fuzz" from the current input, and a private assets folder for the file validator
+// (in memory where the system has /dev/shm, so that writing an input costs no disk
+// flush). The folder is removed when the fuzzer exits normally (kept after a crash).
+class FuzzEngine {
 public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-scenedata-XXXXXX").string();
+    FuzzEngine() {
+        Runtime::Reset();
+        const fs::path shm = "/dev/shm";
+        std::error_code ec;
+        const fs::path base = fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
+        std::string pattern = (base / "fuzz-scenedata-XXXXXX").string();
         Require(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
         path = pattern;
         fs::create_directories(path / "Scenes");
@@ -128,12 +150,23 @@ public:
         Log::SetEchoToStderr(false);
         Log::SetCapture(false);
         RegisterTypes();
+        SceneManager::SetAssetsRoot(path.string());
+        SceneManager::SetContentLoader(&LoadCurrentInput);
+        SceneManager::SetBuildList({{"Fuzz", "Scenes/Fuzz.json"}});
     }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    ~Folder() {
+    FuzzEngine(const FuzzEngine&) = delete;
+    FuzzEngine& operator=(const FuzzEngine&) = delete;
+    ~FuzzEngine() {
         std::error_code ec;
         fs::remove_all(path, ec);
+    }
+
+    // Clears what an input can leave behind: its types (Probe and transforms) have no
+    // time, routine, tween or service state, so its scenes with their objects and the
+    // frame loop's queues are all of it.
+    static void ClearInput() {
+        SceneManager::Reset();
+        World::Reset();
     }
 
     fs::path path;
@@ -151,29 +184,29 @@ void Exercise(const std::vector<GameObject*>& roots) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Folder scratch;
+    static const FuzzEngine engine;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    {
-        std::ofstream out(scratch.path / "Scenes" / "Fuzz.json", std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    Runtime::Reset();
-    SceneManager::SetAssetsRoot(scratch.path.string());
-    SceneManager::SetContentLoader(&SceneFile::LoadInto);
-    SceneManager::SetBuildList({{"Fuzz", "Scenes/Fuzz.json"}});
+    currentInput = bytes;
 
     std::string error;
+    lastLoadSucceeded = false;
     Scene scene = SceneManager::LoadScene("Fuzz");
     Require(scene.IsValid(), "the scene was not created");
-    if (!SceneFile::ValidateFile("Scenes/Fuzz.json", error))
-        Require(scene.rootCount() == 0, "a failed load left objects behind");
+    if (!lastLoadSucceeded) Require(scene.rootCount() == 0, "a failed load left objects behind");
+    // The validator must refuse nothing that loaded; only a scene with objects can show that.
+    if (scene.rootCount() > 0) {
+        {
+            std::ofstream out(engine.path / "Scenes" / "Fuzz.json", std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        Require(SceneFile::ValidateFile("Scenes/Fuzz.json", error), "a scene that loaded does not validate");
+    }
     Exercise(scene.GetRootGameObjects());
 
     if (auto original = Template::Parse(bytes, "Fuzz.json", error)) {
         if (GameObject* copy = Instantiate(*original)) Exercise({copy});
     }
 
-    Runtime::Reset();
+    FuzzEngine::ClearInput();
     return 0;
 }

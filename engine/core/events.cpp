@@ -49,7 +49,9 @@ bool PersistentEvent::AddPersistent(Object* target, std::string_view operation, 
         error = "unknown operation '" + std::string(operation) + "' on " + TargetName(*target);
         return false;
     }
-    if (op->argument != KindOf(argument)) {
+    const bool dynamic = dynamicKind_ != ArgumentKind::None && op->argument == dynamicKind_ &&
+                         KindOf(argument) == ArgumentKind::None;
+    if (op->argument != KindOf(argument) && !dynamic) {
         error = "operation '" + std::string(operation) + "' takes " + ArgumentKindName(op->argument) +
                 ", not " + ArgumentKindName(KindOf(argument));
         return false;
@@ -59,19 +61,28 @@ bool PersistentEvent::AddPersistent(Object* target, std::string_view operation, 
 }
 
 void PersistentEvent::Invoke() const {
+    Invoke(EventArgument{});
+}
+
+void PersistentEvent::Invoke(const EventArgument& dynamicArgument) const {
+    const bool passDynamic = dynamicKind_ != ArgumentKind::None && KindOf(dynamicArgument) == dynamicKind_;
     // A snapshot, so that an operation may change this list while it runs.
     const std::vector<Entry> entries = entries_;
     for (const Entry& entry : entries) {
         Object* target = entry.target.Get();
         if (!target) continue;
         const TypeRegistry::Operation* op = TypeRegistry::FindOperation(*target, entry.operation);
-        if (!op || op->argument != KindOf(entry.argument)) {
+        const bool dynamic = op && KindOf(entry.argument) == ArgumentKind::None &&
+                             op->argument == dynamicKind_ && dynamicKind_ != ArgumentKind::None;
+        if (!op || (op->argument != KindOf(entry.argument) && !dynamic)) {
             Log::Error("Event operation '" + entry.operation + "' is no longer registered for " +
                        TargetName(*target));
             continue;
         }
+        // Invoked without its argument, a dynamic entry is skipped rather than called with none.
+        if (dynamic && !passDynamic) continue;
         try {
-            op->call(*target, entry.argument);
+            op->call(*target, dynamic ? dynamicArgument : entry.argument);
         } catch (const std::exception& e) {
             Log::Exception("Event operation '" + entry.operation + "' on " + TargetName(*target) + ": " +
                            e.what());

@@ -33,8 +33,14 @@ public:
         EventArgument argument;
     };
 
+    PersistentEvent() = default;
+    // An event whose calls carry an argument of this kind: an entry bound without a fixed
+    // argument to an operation taking that kind receives the argument of each Invoke.
+    explicit PersistentEvent(ArgumentKind dynamicKind) : dynamicKind_(dynamicKind) {}
+
     // Binds an operation of the target's type. False, with `error` set, when the target is
-    // null, its type has no such operation, or the argument kind is not the one it takes.
+    // null, its type has no such operation, or the argument kind is not the one it takes
+    // (no argument is also accepted for the dynamic kind).
     bool AddPersistent(Object* target, std::string_view operation, EventArgument argument,
                        std::string& error);
     const std::vector<Entry>& persistentEntries() const { return entries_; }
@@ -49,8 +55,13 @@ public:
     // Calls every bound operation whose target is still alive, in order, then every
     // listener. An exception from one is logged and the rest still run.
     void Invoke() const;
+    // The same, passing `dynamicArgument` to the entries bound without a fixed argument to
+    // an operation of the dynamic kind.
+    void Invoke(const EventArgument& dynamicArgument) const;
+    ArgumentKind dynamicKind() const { return dynamicKind_; }
 
 private:
+    ArgumentKind dynamicKind_ = ArgumentKind::None;
     std::vector<Entry> entries_;
     Event<void()> listeners_;
 };

@@ -25,15 +25,17 @@
 // Inside a component class: declares the name it is known by (scene data's "type", logs and
 // messages) once, as StaticTypeName() and the TypeName() override. The one way to name a
 // component; TypeRegistry::Register<T>() takes the name from here. Leaves the access public.
-#define ENGINE_COMPONENT(Type)                           \
+// The named form is for a type whose data name is not its class name (a dotted legacy name).
+#define ENGINE_COMPONENT_NAMED(Type, Name)               \
 public:                                                  \
     using ComponentSelf = Type;                          \
     static constexpr std::string_view StaticTypeName() { \
-        return #Type;                                    \
+        return Name;                                     \
     }                                                    \
     std::string_view TypeName() const override {         \
         return StaticTypeName();                         \
     }
+#define ENGINE_COMPONENT(Type) ENGINE_COMPONENT_NAMED(Type, #Type)
 
 namespace Engine {
 

@@ -84,6 +84,7 @@ public:
     static Coroutine Start(Component& host, std::shared_ptr<IEnumerator> enumerator);
     static void Stop(Coroutine routine);
     static void StopAll(const Component& host);
+    static void StopEnumerator(const Component& host, const IEnumerator* enumerator);
     static bool IsRunning(Coroutine routine);
     static std::size_t RunningCount();
 
@@ -249,6 +250,15 @@ void RoutineScheduler::StopAll(const Component& host) {
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         Task& task = *tasks_[i];
         if (!task.ended && task.host.Id() == id) End(task);
+    }
+}
+
+void RoutineScheduler::StopEnumerator(const Component& host, const IEnumerator* enumerator) {
+    if (!enumerator) return;
+    const ObjectId id = host.Id();
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        Task& task = *tasks_[i];
+        if (!task.ended && task.host.Id() == id && task.enumerator.get() == enumerator) End(task);
     }
 }
 
@@ -496,6 +506,10 @@ Coroutine StartCoroutine(Component& host, std::unique_ptr<IEnumerator> routine) 
 
 void StopCoroutine(Coroutine routine) {
     RoutineScheduler::Stop(routine);
+}
+
+void StopCoroutine(Component& host, const IEnumerator* routine) {
+    RoutineScheduler::StopEnumerator(host, routine);
 }
 
 void StopAllCoroutines(Component& host) {

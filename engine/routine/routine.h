@@ -233,6 +233,9 @@ Coroutine StartCoroutine(Component& host, std::unique_ptr<IEnumerator> routine);
 // Safe from anywhere, the routine itself included: a routine that stops itself runs on to
 // its next yield and then ends.
 void StopCoroutine(Coroutine routine);
+// Stops the routines started on this host with this very enumerator (the object passed to
+// StartCoroutine); nothing for a null or unknown one.
+void StopCoroutine(Component& host, const IEnumerator* routine);
 // Stops every routine started on this host.
 void StopAllCoroutines(Component& host);
 // Routines that have not ended, on every host.

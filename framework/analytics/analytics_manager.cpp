@@ -26,6 +26,33 @@ std::string NumberText(T value) {
     return ec == std::errc() ? std::string(text.data(), end) : std::string();
 }
 
+// The number of characters (code points) of UTF-8 text. A byte that does not begin a
+// well-formed sequence counts as one character, so malformed text is never undercounted.
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                    ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        bool wellFormed = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; wellFormed && k < length; ++k)
+            wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (wellFormed && length >= 3) {
+            // Overlong forms, surrogates and values above U+10FFFF are not characters.
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            if (lead == 0xE0) wellFormed = second >= 0xA0;
+            if (lead == 0xED) wellFormed = second <= 0x9F;
+            if (lead == 0xF0) wellFormed = second >= 0x90;
+            if (lead == 0xF4) wellFormed = second <= 0x8F;
+        }
+        i += wellFormed ? length : 1;
+    }
+    return count;
+}
+
 // Parts of `text` between separators, empty parts dropped.
 std::vector<std::string_view> SplitDroppingEmpty(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -181,7 +208,7 @@ EventAccess<AnalyticsManager::ScreenViewCallback> AnalyticsManager::OnScreenView
 
 void AnalyticsManager::Log(std::string_view event_name, const AnalyticsFields& fields) {
     Init();
-    if (event_name.empty() || event_name.size() > static_cast<std::size_t>(event_name_limit)) {
+    if (event_name.empty() || CharacterCount(event_name) > static_cast<std::size_t>(event_name_limit)) {
         KormoDebugExtensions::Error(KormoDebug::Analytics, "Invalid parameter name: Param names can be 1.." +
                                                                std::to_string(event_name_limit) +
                                                                " characters long!");

@@ -86,6 +86,12 @@ void CoroutineHandler::Stop(Engine::Coroutine handle) {
     if (handle) Engine::StopCoroutine(handle);
 }
 
+void CoroutineHandler::Stop(const Engine::IEnumerator* routine) {
+    if (!routine) return;
+    if (CoroutineHandler* persistent = Instance()) Engine::StopCoroutine(*persistent, routine);
+    if (ForThisScene* scene = coroutinesOnScene.Get()) Engine::StopCoroutine(*scene, routine);
+}
+
 void CoroutineHandler::StopAllOnScene() {
     if (ForThisScene* host = coroutinesOnScene.Get()) Engine::StopAllCoroutines(*host);
 }

@@ -61,6 +61,9 @@ public:
     static Engine::Coroutine StartOnScene(Engine::Routine routine) { return Start(std::move(routine), true); }
     // Stops a routine on either host; a null handle is ignored.
     static void Stop(Engine::Coroutine handle);
+    // Stops the routine started with this enumerator, on the persistent host when the agent
+    // exists and on the scene host when it exists; null is ignored.
+    static void Stop(const Engine::IEnumerator* routine);
     // Stops every routine on the scene host, if there is one.
     static void StopAllOnScene();
     // A new Wait, not started.

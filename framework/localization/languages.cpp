@@ -71,6 +71,18 @@ constexpr std::array<Entry, 44> kNames = {{
     {Language::Taiwanese, "Taiwanese"},
 }};
 
+}  // namespace
+
+// Built from the one name table above at compile time.
+constinit const std::array<std::pair<std::string_view, Language>, 44> Kormo::EnumNames<Language>::entries =
+    [] {
+        std::array<std::pair<std::string_view, Language>, 44> out{};
+        for (std::size_t i = 0; i < kNames.size(); ++i) out[i] = {kNames[i].name, kNames[i].lang};
+        return out;
+    }();
+
+namespace {
+
 struct IsoEntry {
     std::string_view code;
     Language lang;

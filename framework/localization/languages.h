@@ -2,11 +2,15 @@
 // choice and the detection of the device language with its fallbacks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "framework/utility/enum_names.h"
 
 class Languages {
 public:
@@ -95,4 +99,10 @@ public:
     static Language DetectLanguage(bool checkAvailable);
     // Russian for Belarusian, Latvian, Lithuanian and Ukrainian; `target` otherwise.
     static Language GetOverrideLanguage(Language target);
+};
+
+// The enumerator names of Languages::Language (None included), for Kormo::Utils::ToEnum.
+template <>
+struct Kormo::EnumNames<Languages::Language> {
+    static const std::array<std::pair<std::string_view, Languages::Language>, 44> entries;
 };

@@ -11,6 +11,7 @@
 #include "framework/localization/languages.h"
 #include "framework/localization/localization_resources.h"
 #include "framework/scenes/scene_loader.h"
+#include "framework/scenes/splash_movie.h"
 #include "framework/ui/service_message.h"
 
 namespace Kormo {
@@ -32,6 +33,8 @@ StartupHooks FrameworkStartupHooks() {
     // The next-frame queue's agent must exist on the main thread before any other
     // thread can hand it work.
     hooks.Add(StartupPhase::BeforeFirstScene, "NextFrameCall.Init", [] { NextFrameCall::Init(); });
+    hooks.Add(StartupPhase::BeforeFirstScene, "SplashMovie.Play",
+              [] { SceneManagement::SplashMovie::Play(); });
     hooks.Add(StartupPhase::BeforeFirstScene, "SceneLoaderWindows", ConnectLoaderWindows);
     hooks.Add(StartupPhase::BeforeFirstScene, "AnalyticsEngineLog.Subscrbe",
               [] { AnalyticsLog::AnalyticsEngineLog::Subscrbe(); });

@@ -2,6 +2,7 @@
 #include "framework/ui/ui_types.h"
 
 #include "engine/core/typeregistry.h"
+#include "framework/ui/linker.h"
 #include "framework/ui/loading_indicators.h"
 #include "framework/ui/service_fade.h"
 #include "framework/ui/service_message.h"
@@ -18,6 +19,9 @@ void RegisterUiTypes() {
     TypeRegistry::Register<SceneManagement::LoadingIndicator>();
     TypeRegistry::Register<SceneManagement::LoadingPercent>();
     TypeRegistry::Register<SceneManagement::LoadingProgressRect>();
+    TypeRegistry::Register<Linker::ServiceFade>();
+    TypeRegistry::Register<Linker::ServiceMessage>();
+    TypeRegistry::Register<Linker::WarningPanel>();
 }
 
 }  // namespace Kormo

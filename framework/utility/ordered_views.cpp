@@ -312,7 +312,7 @@ void OrderedGameObject::OnVisibilityChanged(bool visible) {
     ignoreNext = true;
     gameObject()->SetActive(visible);
     if (visible)
-        OnShown.Invoke();
+        OnShown.Invoke(visible);
     else
         OnHide.Invoke();
 }

@@ -60,7 +60,8 @@ class OrderedGameObject : public Engine::Component, public IOrderedView {
 
     // 0: above the current top.
     int order = 0;
-    Engine::PersistentEvent OnShown;
+    // Raised with `true`: entries bound without an argument to a bool operation receive it.
+    Engine::PersistentEvent OnShown{Engine::ArgumentKind::Bool};
     Engine::PersistentEvent OnHide;
 
 private:

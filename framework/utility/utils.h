@@ -21,13 +21,9 @@
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "framework/core/editor_bridge.h"
+#include "framework/utility/enum_names.h"
 
 namespace Kormo {
-
-// The enumerator names of an enumeration, for ToEnum and Add. Specialise with
-//   static constexpr std::array<std::pair<std::string_view, T>, N> entries{...};
-template <class T>
-struct EnumNames;
 
 namespace Utils {
 

@@ -45,14 +45,27 @@ protected:
         }};
 };
 
+std::string Repeat(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 TEST_F(AnalyticsTest, EventNamesOfOneToFortyCharactersPass) {
+    // The limit counts characters, not bytes: "ж" is two bytes, "€" three, "🚕" four.
     struct Case {
         std::string name;
         bool passes;
     };
-    for (const Case& c : {Case{"", false}, Case{"a", true}, Case{std::string(40, 'x'), true},
-                          Case{std::string(41, 'x'), false}}) {
-        SCOPED_TRACE(c.name.size());
+    for (const Case& c :
+         {Case{"", false}, Case{"a", true}, Case{std::string(40, 'x'), true},
+          Case{std::string(41, 'x'), false}, Case{Repeat("ж", 21), true}, Case{Repeat("ж", 40), true},
+          Case{Repeat("ж", 41), false}, Case{Repeat("€", 40), true}, Case{Repeat("🚕", 40), true},
+          Case{Repeat("🚕", 41), false}, Case{"level_" + Repeat("ж", 34), true},
+          // Bytes that form no character count one each.
+          Case{std::string(40, '\x80'), true}, Case{std::string(41, '\x80'), false},
+          Case{Repeat("\xE2\x82", 20) + "x", false}}) {
+        SCOPED_TRACE(testing::Message() << c.name.size() << " bytes");
         sent.clear();
         harness.ClearLog();
         AnalyticsManager::Log(c.name, "value");

@@ -132,4 +132,38 @@ TEST_F(CoroutineHandlerTest, StopAllOnSceneStopsOnlySceneRoutines) {
     EXPECT_EQ(persistent, 1);
 }
 
+TEST_F(CoroutineHandlerTest, StopByRoutineStopsThatRoutineOnEitherHost) {
+    // Two repeating waits on each host; stopping one by its enumerator leaves its neighbour.
+    struct Host {
+        bool onScene;
+    };
+    for (const Host h : {Host{false}, Host{true}}) {
+        int stopped = 0;
+        int kept = 0;
+        auto stoppedWait = CoroutineHandler::InstructionCallback(
+            Engine::WaitForSeconds(0.2f), [&] { ++stopped; }, true);
+        const Engine::IEnumerator* stoppedRoutine = stoppedWait.get();
+        Engine::Coroutine stoppedHandle = CoroutineHandler::Start(std::move(stoppedWait), h.onScene);
+        Engine::Coroutine keptHandle =
+            CoroutineHandler::Start(CoroutineHandler::InstructionCallback(
+                                        Engine::WaitForSeconds(0.2f), [&] { ++kept; }, true),
+                                    h.onScene);
+        harness.StepSeconds(0.25);
+        ASSERT_EQ(stopped, 1) << "scene host " << h.onScene;
+
+        const int keptAtStop = kept;
+        CoroutineHandler::Stop(stoppedRoutine);
+        harness.StepSeconds(0.5);
+        EXPECT_EQ(stopped, 1) << "a stopped routine is not called again (scene host " << h.onScene << ")";
+        EXPECT_FALSE(stoppedHandle.IsRunning());
+        EXPECT_GE(kept - keptAtStop, 2)
+            << "the other routine on the same host goes on (scene host " << h.onScene << ")";
+        CoroutineHandler::Stop(keptHandle);
+    }
+    // Null and a routine that runs nowhere are ignored.
+    CoroutineHandler::Stop(static_cast<const Engine::IEnumerator*>(nullptr));
+    auto idle = CoroutineHandler::InstructionCallback(Engine::WaitForSeconds(1), count, false);
+    CoroutineHandler::Stop(idle.get());
+}
+
 }  // namespace

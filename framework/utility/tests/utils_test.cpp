@@ -9,21 +9,12 @@
 
 #include "engine/core/prefs.h"
 #include "engine/testing/harness.h"
+#include "framework/localization/languages.h"
 #include "framework/utility/utils.h"
 
 namespace {
 
-enum class Language { English, Russian, German };
-
-}  // namespace
-
-template <>
-struct Kormo::EnumNames<Language> {
-    static constexpr std::array<std::pair<std::string_view, Language>, 3> entries{
-        {{"English", Language::English}, {"Russian", Language::Russian}, {"German", Language::German}}};
-};
-
-namespace {
+using Language = Languages::Language;
 
 namespace Utils = Kormo::Utils;
 using std::chrono::system_clock;
@@ -110,8 +101,10 @@ TEST_F(UtilsTest, ToEnumIgnoresCaseAndFallsBack) {
         Language expected;
     };
     for (const Case& c : {Case{"russian", Language::Russian}, Case{"GERMAN", Language::German},
-                          Case{"English", Language::English}, Case{"klingon", Language::English},
-                          Case{"", Language::English}, Case{"russian ", Language::English}}) {
+                          Case{"English", Language::English}, Case{"serbocroatian", Language::SerboCroatian},
+                          Case{"taiwanese", Language::Taiwanese}, Case{"none", Language::None},
+                          Case{"klingon", Language::English}, Case{"", Language::English},
+                          Case{"russian ", Language::English}, Case{"30", Language::English}}) {
         EXPECT_EQ(Utils::ToEnum(c.text, Language::English), c.expected) << "text \"" << c.text << "\"";
     }
     std::set<std::string> names;
