@@ -7,12 +7,13 @@
 //     AudioSource::ForEachEnabled([](AudioSource& s) { s.Mix(); });
 //
 // Membership: a component joins its kind's list just before its OnEnable runs and leaves
-// it just before its OnDisable runs (so it is a member exactly while OnEnable has run and
-// OnDisable has not); one freed without OnDisable leaves as it goes, and Runtime::Reset
-// empties every list. Subclasses of a kind share its list; a class belongs to one kind.
+// it just before its OnDisable runs; one freed without OnDisable leaves as it goes, and
+// Runtime::Reset empties every list. Subclasses of a kind share its list; a class belongs
+// to one kind.
 //
 // Order: the order the members were enabled, oldest first; one enabled again goes to the
-// end. Removal keeps the order of the others.
+// end. Removal keeps the order of the others. A kind that needs another order sorts a
+// CopyEnabled copy, as Camera::allCameras does by depth.
 //
 // Walks (ForEachEnabled, LastEnabled, CopyEnabled) visit members that are active and
 // enabled when the walk reaches them, so a member whose object is being deactivated is

@@ -101,6 +101,13 @@ TEST_F(EnabledListTest, AWalkSeesWhatItsCallbacksLeaveOfTheList) {
          "b c d e "},
         {"disable the visited member", [](std::vector<Speaker*>& s) { s[0]->SetEnabled(false); },
          "a b c d e ", "b c d e "},
+        {"disable most members, the visited one among them",
+         [](std::vector<Speaker*>& s) {
+             s[0]->SetEnabled(false);
+             s[2]->SetEnabled(false);
+             s[4]->SetEnabled(false);
+         },
+         "a b d ", "b d "},
         {"disable and enable a later member",
          [](std::vector<Speaker*>& s) {
              s[1]->SetEnabled(false);
