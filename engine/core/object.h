@@ -9,7 +9,8 @@
 // Lifecycle of a component, in this order: Awake (when its object is first active
 // in the hierarchy), OnEnable, Start (before its first Update), Update / FixedUpdate /
 // LateUpdate every frame while enabled and active, OnDisable, OnDestroy. OnApplicationPause,
-// OnApplicationFocus and OnApplicationQuit reach every active component.
+// OnApplicationFocus and OnApplicationQuit reach every active component. A kind that
+// needs the list of its enabled components derives from EnabledKind (enabled_list.h).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,7 @@ class Component;
 class Transform;
 class RectTransform;
 class FieldVisitor;
+class EnabledComponents;
 struct SceneData;
 
 // Index and generation of a live object; generation 0 is never issued.
@@ -155,7 +157,11 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    friend class EnabledComponents;
     GameObject* gameObject_ = nullptr;
+    // Its kind's list of enabled components (enabled_list.h), if its kind keeps one.
+    EnabledComponents* enabledList_ = nullptr;
+    std::uint32_t enabledSlot_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

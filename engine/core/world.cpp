@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/enabled_list.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -24,12 +25,14 @@ void World::Activate(Component& c) {
     if (!c.enabled_ || c.enableCalled_ || !c.gameObject_->activeInHierarchy() || c.pendingDelete_) return;
     c.enableCalled_ = true;
     Register(c);
+    EnabledComponents::Enter(c);
     Guarded(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void World::Deactivate(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
+    EnabledComponents::Leave(c);
     Guarded(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
@@ -213,6 +216,7 @@ void World::Reset() {
     delayedDestroys_.clear();
     nextSequence_ = 0;
     needsCompact_ = false;
+    EnabledComponents::ClearAll();
 }
 
 }  // namespace Engine

@@ -1,43 +1,17 @@
-// The orthographic camera: its projection between world and screen, and the list of
-// enabled cameras that the world pass draws with.
+// The orthographic camera: its projection between world and screen, and the enabled
+// cameras in the order the world pass draws with them.
 #include "engine/render/camera.h"
 
 #include <algorithm>
 
 #include "engine/core/fields.h"
-#include "engine/core/runtime.h"
 #include "engine/render/renderer.h"
 
 namespace Engine {
-namespace {
-
-struct CameraList {
-    std::vector<Camera*> enabled;
-    std::uint64_t nextCreation = 1;
-};
-
-CameraList& Cameras() {
-    static CameraList list;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        Runtime::AddResetHandler([] { list.enabled.clear(); });
-    }
-    return list;
-}
-
-void Remove(Camera* c) {
-    std::erase(Cameras().enabled, c);
-}
-
-}  // namespace
 
 std::uint64_t Camera::NextCreation() {
-    return Cameras().nextCreation++;
-}
-
-Camera::~Camera() {
-    Remove(this);
+    static std::uint64_t next = 1;
+    return next++;
 }
 
 void Camera::VisitFields(FieldVisitor& v) {
@@ -45,19 +19,6 @@ void Camera::VisitFields(FieldVisitor& v) {
     v.Field("backgroundColor", backgroundColor);
     v.Field("clearBackground", clearBackground);
     v.Field("depth", depth);
-}
-
-void Camera::OnEnable() {
-    auto& list = Cameras().enabled;
-    if (std::find(list.begin(), list.end(), this) != list.end()) return;
-    auto at = std::upper_bound(list.begin(), list.end(), this, [](const Camera* a, const Camera* b) {
-        return a->depth != b->depth ? a->depth < b->depth : a->creation_ < b->creation_;
-    });
-    list.insert(at, this);
-}
-
-void Camera::OnDisable() {
-    Remove(this);
 }
 
 float Camera::aspect() const {
@@ -86,17 +47,22 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
 
 Camera* Camera::main() {
     Camera *tagged = nullptr, *any = nullptr;
-    for (Camera* c : Cameras().enabled) {
-        if (!c->isActiveAndEnabled()) continue;
-        if (!any || c->creation_ < any->creation_) any = c;
-        if (c->gameObject()->CompareTag("MainCamera") && (!tagged || c->creation_ < tagged->creation_))
-            tagged = c;
-    }
+    ForEachEnabled([&](Camera& c) {
+        if (!any || c.creation_ < any->creation_) any = &c;
+        if (c.gameObject()->CompareTag("MainCamera") && (!tagged || c.creation_ < tagged->creation_))
+            tagged = &c;
+    });
     return tagged ? tagged : any;
 }
 
 const std::vector<Camera*>& Camera::allCameras() {
-    return Cameras().enabled;
+    static std::vector<Camera*> sorted;
+    CopyEnabled(sorted);
+    // Creation orders differ, so the order is total and std::sort needs no stable buffer.
+    std::sort(sorted.begin(), sorted.end(), [](const Camera* a, const Camera* b) {
+        return a->depth != b->depth ? a->depth < b->depth : a->creation_ < b->creation_;
+    });
+    return sorted;
 }
 
 }  // namespace Engine

@@ -8,17 +8,14 @@
 
 #include <vector>
 
-#include "engine/core/object.h"
+#include "engine/core/enabled_list.h"
 
 namespace Engine {
 
-class Camera : public Component {
+class Camera : public EnabledKind<Camera> {
 public:
-    ~Camera() override;
     ENGINE_COMPONENT(Camera)
     void VisitFields(FieldVisitor& visitor) override;
-    void OnEnable() override;
-    void OnDisable() override;
 
     // Half the height of the view in world units (at least 0.01).
     float orthographicSize = 5;
@@ -38,7 +35,8 @@ public:
     // The first enabled camera tagged "MainCamera", else the first enabled camera; null
     // when there is none.
     static Camera* main();
-    // Enabled cameras in drawing order.
+    // Active, enabled cameras in drawing order; the storage is reused, so the list holds
+    // until the next call.
     static const std::vector<Camera*>& allCameras();
 
     std::uint64_t creationOrder() const { return creation_; }

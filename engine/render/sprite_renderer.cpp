@@ -60,19 +60,10 @@ int ResolveLayer(const std::string& name, int& index, std::uint64_t& version) {
     return index;
 }
 
-struct RendererList {
-    std::vector<SpriteRenderer*> enabled;
-    std::uint64_t nextCreation = 1;
-};
-
-RendererList& Renderers() {
-    static RendererList list;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        Runtime::AddResetHandler([] { list.enabled.clear(); });
-    }
-    return list;
+// Shared by renderers and groups, so that the two order stably against each other.
+std::uint64_t NextCreation() {
+    static std::uint64_t next = 1;
+    return next++;
 }
 
 // One sprite in draw order: its outermost group's place first, then its own.
@@ -190,11 +181,7 @@ std::uint64_t SortingLayers::version() {
     return Layers().version;
 }
 
-SpriteRenderer::SpriteRenderer() : creation_(Renderers().nextCreation++) {}
-
-SpriteRenderer::~SpriteRenderer() {
-    std::erase(Renderers().enabled, this);
-}
+SpriteRenderer::SpriteRenderer() : creation_(NextCreation()) {}
 
 void SpriteRenderer::VisitFields(FieldVisitor& v) {
     std::string path = spritePath_;
@@ -207,15 +194,6 @@ void SpriteRenderer::VisitFields(FieldVisitor& v) {
     v.Field("sortingLayer", layer);
     if (layer != layerName_) SetSortingLayerName(layer);
     v.Field("sortingOrder", sortingOrder);
-}
-
-void SpriteRenderer::OnEnable() {
-    auto& list = Renderers().enabled;
-    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
-}
-
-void SpriteRenderer::OnDisable() {
-    std::erase(Renderers().enabled, this);
 }
 
 void SpriteRenderer::SetSprite(Sprite sprite) {
@@ -232,11 +210,7 @@ int SpriteRenderer::sortingLayerIndex() const {
     return ResolveLayer(layerName_, layerIndex_, layerVersion_);
 }
 
-const std::vector<SpriteRenderer*>& SpriteRenderer::enabledRenderers() {
-    return Renderers().enabled;
-}
-
-SortingGroup::SortingGroup() : creation_(Renderers().nextCreation++) {}
+SortingGroup::SortingGroup() : creation_(NextCreation()) {}
 
 void SortingGroup::VisitFields(FieldVisitor& v) {
     std::string layer = layerName_;
@@ -262,14 +236,12 @@ void WorldRectMask::VisitFields(FieldVisitor& v) {
 namespace RenderInternal {
 
 void DrawWorld(RenderTarget& target) {
-    auto& cameras = const_cast<std::vector<Camera*>&>(Camera::allCameras());
-    std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
-        return a->depth != b->depth ? a->depth < b->depth : a->creationOrder() < b->creationOrder();
-    });
+    const std::vector<Camera*>& cameras = Camera::allCameras();
     auto& items = Items();
     items.clear();
-    for (SpriteRenderer* sr : Renderers().enabled) {
-        if (!sr->isActiveAndEnabled() || !sr->sprite() || sr->color.a <= 0) continue;
+    SpriteRenderer::ForEachEnabled([&](SpriteRenderer& r) {
+        SpriteRenderer* sr = &r;
+        if (!sr->sprite() || sr->color.a <= 0) return;
         DrawItem item{0, 0, 0, sr->sortingLayerIndex(), sr->sortingOrder, sr->creationOrder(), sr};
         if (SortingGroup* g = OutermostGroup(sr->transform())) {
             item.groupLayer = g->sortingLayerIndex();
@@ -281,18 +253,15 @@ void DrawWorld(RenderTarget& target) {
             item.groupCreation = item.creation;
         }
         items.push_back(item);
-    }
+    });
     std::sort(items.begin(), items.end());
-    bool drew = false;
     for (Camera* camera : cameras) {
-        if (!camera->isActiveAndEnabled()) continue;
-        drew = true;
         if (camera->clearBackground)
             target.DrawRect({0, 0, static_cast<float>(target.width()), static_cast<float>(target.height())},
                             camera->backgroundColor);
         for (const DrawItem& item : items) DrawSprite(target, *camera, *item.renderer);
     }
-    if (!drew && !items.empty())
+    if (cameras.empty() && !items.empty())
         WarnOnce("no-camera",
                  "Renderer: sprites are enabled but no camera is; nothing of the world is drawn");
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "engine/core/enabled_list.h"
 #include "engine/render/sprite.h"
 
 namespace Engine {
@@ -28,14 +28,11 @@ public:
     static std::uint64_t version();
 };
 
-class SpriteRenderer : public Component {
+class SpriteRenderer : public EnabledKind<SpriteRenderer> {
 public:
     SpriteRenderer();
-    ~SpriteRenderer() override;
     ENGINE_COMPONENT(SpriteRenderer)
     void VisitFields(FieldVisitor& visitor) override;
-    void OnEnable() override;
-    void OnDisable() override;
 
     const Sprite& sprite() const { return sprite_; }
     void SetSprite(Sprite sprite);
@@ -53,7 +50,6 @@ public:
     int sortingLayerIndex() const;
 
     std::uint64_t creationOrder() const { return creation_; }
-    static const std::vector<SpriteRenderer*>& enabledRenderers();
 
 private:
     Sprite sprite_;

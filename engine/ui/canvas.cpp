@@ -47,18 +47,6 @@ bool IsScreenSpace(const Canvas& canvas) {
     return canvas.renderMode != RenderMode::WorldSpace;
 }
 
-// Enabled canvases, kept by OnEnable and OnDisable, so that finding the roots each frame
-// neither walks the scenes nor allocates.
-std::vector<Canvas*>& EnabledCanvases() {
-    static std::vector<Canvas*> list;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        Runtime::AddResetHandler([] { list.clear(); });
-    }
-    return list;
-}
-
 // Where an object's scene comes in a walk of the scenes: loaded scenes in order, then the
 // persistent one.
 int SceneRank(const GameObject& object) {
@@ -129,16 +117,6 @@ void Canvas::VisitFields(FieldVisitor& v) {
 
 void Canvas::OnEnable() {
     UiDraw::EnsureRegistered();
-    auto& list = EnabledCanvases();
-    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
-}
-
-void Canvas::OnDisable() {
-    std::erase(EnabledCanvases(), this);
-}
-
-Canvas::~Canvas() {
-    std::erase(EnabledCanvases(), this);
 }
 
 void Canvas::Awake() {
@@ -201,9 +179,12 @@ std::vector<Canvas*> Canvas::SortedRootCanvases() {
 }
 
 void Canvas::SortedRootCanvases(std::vector<Canvas*>& out) {
+    // The enabled list, so that finding the roots each frame neither walks the scenes nor
+    // allocates.
     out.clear();
-    for (Canvas* c : EnabledCanvases())
-        if (c->isActiveAndEnabled() && !c->IsDestroying() && c->isRootCanvas()) out.push_back(c);
+    ForEachEnabled([&](Canvas& c) {
+        if (!c.IsDestroying() && c.isRootCanvas()) out.push_back(&c);
+    });
     // Sorting order, then hierarchy order: a total order, so std::sort gives what a stable
     // sort of a hierarchy walk gave, without the buffer std::stable_sort allocates.
     std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "engine/core/enabled_list.h"
 
 namespace Engine {
 
@@ -23,13 +23,11 @@ class Graphic;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
-class Canvas : public Component {
+class Canvas : public EnabledKind<Canvas> {
     ENGINE_COMPONENT(Canvas)
     void VisitFields(FieldVisitor& visitor) override;
     void Awake() override;
     void OnEnable() override;
-    void OnDisable() override;
-    ~Canvas() override;
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;

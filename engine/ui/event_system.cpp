@@ -15,7 +15,6 @@ namespace Engine {
 namespace {
 
 struct DispatchState {
-    std::vector<Handle<EventSystem>> enabled;
     EventSystem::WorldRaycaster worldRaycaster;
     // Kept from press to press, so that hit tests do not allocate.
     std::vector<Canvas*> canvases;
@@ -66,21 +65,14 @@ void EventSystem::VisitFields(FieldVisitor& v) {
 
 void EventSystem::OnEnable() {
     EnsureRegistered();
-    auto& list = State().enabled;
-    std::erase(list, Handle<EventSystem>(this));
-    list.emplace_back(this);
 }
 
 void EventSystem::OnDisable() {
     Cancel();
-    std::erase(State().enabled, Handle<EventSystem>(this));
 }
 
 EventSystem* EventSystem::current() {
-    auto& list = State().enabled;
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (EventSystem* s = it->Get(); s && s->isActiveAndEnabled() && !s->IsDestroying()) return s;
-    return nullptr;
+    return LastEnabled([](EventSystem& s) { return !s.IsDestroying(); });
 }
 
 void EventSystem::SetWorldRaycaster(WorldRaycaster raycaster) {
@@ -94,7 +86,6 @@ void EventSystem::EnsureRegistered() {
         s.resetHookAdded = true;
         Runtime::AddResetHandler([] {
             auto& st = State();
-            st.enabled.clear();
             st.worldRaycaster = nullptr;
             st.registered = false;
         });

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "engine/core/enabled_list.h"
 #include "engine/input/input.h"
 
 namespace Engine {
@@ -78,7 +78,7 @@ struct RaycastHit {
     explicit operator bool() const { return object != nullptr; }
 };
 
-class EventSystem : public Component {
+class EventSystem : public EnabledKind<EventSystem> {
     ENGINE_COMPONENT(EventSystem)
     void VisitFields(FieldVisitor& visitor) override;
     void OnEnable() override;
