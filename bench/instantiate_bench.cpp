@@ -82,18 +82,18 @@ class Sparkle : public Component {
 std::string ObjectText(int i, const std::vector<std::string>& children) {
     const int id = 100 + 10 * i;
     const int next = 100 + 10 * ((i + 1) % kObjects);
-    std::string text = "{\"id\": " + std::to_string(id) + ", \"name\": \"Part" + std::to_string(i) +
-                       "\", \"transform\": {\"position\": [" + std::to_string(i) + ", 1, 0]}, " +
-                       "\"components\": [" + "{\"type\": \"Coin\", \"id\": " + std::to_string(id + 1) +
-                       ", \"fields\": {\"value\": " + std::to_string(i) +
-                       ", \"label\": \"part\", \"drift\": [1, 2, 0], \"target\": {\"ref\": " +
-                       std::to_string(next) + "}, \"spinner\": {\"ref\": " + std::to_string(id + 2) +
-                       "}, \"onCollect\": [{\"target\": {\"ref\": " + std::to_string(id + 2) +
-                       "}, \"operation\": \"Spin\"}]}}, " + "{\"type\": \"Spinner\", \"id\": " +
-                       std::to_string(id + 2) + ", \"fields\": {\"degrees\": 45, \"coin\": {\"ref\": " +
-                       std::to_string(id + 1) + "}}}, " + "{\"type\": \"Sparkle\", \"id\": " +
-                       std::to_string(id + 3) + ", \"fields\": {\"followers\": [{\"ref\": 100}, {\"ref\": " +
-                       std::to_string(next) + "}]}}]";
+    std::string text =
+        "{\"id\": " + std::to_string(id) + ", \"name\": \"Part" + std::to_string(i) +
+        "\", \"transform\": {\"position\": [" + std::to_string(i) + ", 1, 0]}, " + "\"components\": [" +
+        "{\"type\": \"Coin\", \"id\": " + std::to_string(id + 1) +
+        ", \"fields\": {\"value\": " + std::to_string(i) +
+        ", \"label\": \"part\", \"drift\": [1, 2, 0], \"target\": {\"ref\": " + std::to_string(next) +
+        "}, \"spinner\": {\"ref\": " + std::to_string(id + 2) +
+        "}, \"onCollect\": [{\"target\": {\"ref\": " + std::to_string(id + 2) +
+        "}, \"operation\": \"Spin\"}]}}, " + "{\"type\": \"Spinner\", \"id\": " + std::to_string(id + 2) +
+        ", \"fields\": {\"degrees\": 45, \"coin\": {\"ref\": " + std::to_string(id + 1) + "}}}, " +
+        "{\"type\": \"Sparkle\", \"id\": " + std::to_string(id + 3) +
+        ", \"fields\": {\"followers\": [{\"ref\": 100}, {\"ref\": " + std::to_string(next) + "}]}}]";
     if (!children.empty()) {
         text += ", \"children\": [";
         for (std::size_t c = 0; c < children.size(); ++c) text += (c ? ", " : "") + children[c];

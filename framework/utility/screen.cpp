@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <span>
 
 #include "engine/core/fields.h"
 #include "engine/platform/platform.h"
@@ -86,11 +87,22 @@ void AlignedOnce::Start() {
     if (!awakeApply) SetAlignment();
 }
 
+namespace {
+// Alignments by name; their documented numbers are accepted too.
+constexpr Engine::EnumValue kVAlignments[] = {
+    {"none", 0}, {"top", 1}, {"center", 2}, {"bottom", 3}, {"centerRelative", 4}};
+constexpr Engine::EnumValue kHAlignments[] = {
+    {"none", 0}, {"left", 1}, {"center", 2}, {"right", 3}, {"centerRelative", 4}};
+// The safe-area alignments: the same without centerRelative.
+constexpr std::span<const Engine::EnumValue> kSafeAreaVAlignments(kVAlignments, 4);
+constexpr std::span<const Engine::EnumValue> kSafeAreaHAlignments(kHAlignments, 4);
+}  // namespace
+
 void Alignment::VisitFields(Engine::FieldVisitor& v) {
     v.Field("awakeApply", awakeApply);
     v.Field("relative", relative);
-    v.Field("vAlign", vAlign);
-    v.Field("hAlign", hAlign);
+    v.Field("vAlign", vAlign, kVAlignments, Engine::EnumNumbers::Accepted);
+    v.Field("hAlign", hAlign, kHAlignments, Engine::EnumNumbers::Accepted);
     v.Field("xOffset", xOffset);
     v.Field("yOffset", yOffset);
 }
@@ -162,8 +174,8 @@ namespace Utility {
 void SafeAreaAlignment::VisitFields(Engine::FieldVisitor& v) {
     v.Field("awakeApply", awakeApply);
     v.Field("relativeSafeArea", relativeSafeArea);
-    v.Field("vAlign", vAlign);
-    v.Field("hAlign", hAlign);
+    v.Field("vAlign", vAlign, kSafeAreaVAlignments, Engine::EnumNumbers::Accepted);
+    v.Field("hAlign", hAlign, kSafeAreaHAlignments, Engine::EnumNumbers::Accepted);
     v.Field("xOffset", xOffset);
     v.Field("yOffset", yOffset);
 }
@@ -229,9 +241,16 @@ void SafeAreaContainer::Refresh(Engine::RectTransform& rect, bool IgnoreX, bool 
 
 }  // namespace Utility
 
+void SmartAspectRatio::Aspect::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("x", x);
+    v.Field("y", y);
+    v.Field("type", type);
+}
+
 void SmartAspectRatio::VisitFields(Engine::FieldVisitor& v) {
     v.Field("defaultAspectX", defaultAspectX);
     v.Field("defaultAspectY", defaultAspectY);
+    v.Field("aspects", aspects);
 }
 
 void SmartAspectRatio::Awake() {

@@ -16,8 +16,10 @@ using namespace Engine;
 namespace {
 
 enum class Mood { Calm, Happy, Grumpy };
-constexpr std::string_view kMoodNames[] = {"Calm", "Happy", "Grumpy"};
-enum class Size { Small, Medium, Large };
+constexpr EnumValue kMoodValues[] = {{"Calm", 0}, {"Happy", 1}, {"Grumpy", 2}};
+// Sizes are documented numbers, so scene data may give the number too.
+enum class Size { Small = 1, Medium = 5, Large = 10 };
+constexpr EnumValue kSizeValues[] = {{"Small", 1}, {"Medium", 5}, {"Large", 10}};
 
 class Counter;
 
@@ -47,8 +49,8 @@ class Mover : public Component {
         v.Field("tint", tint);
         v.Field("area", area);
         v.Field("steps", steps);
-        v.Field("mood", mood, kMoodNames);
-        v.Field("size", size);
+        v.Field("mood", mood, kMoodValues);
+        v.Field("size", size, kSizeValues, EnumNumbers::Accepted);
         v.Field("target", target);
         v.Field("counter", counter);
         v.Field("home", home);
