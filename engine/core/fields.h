@@ -17,7 +17,9 @@
 //     struct Aspect { int x = 0; float type = 0;
 //                     void VisitFields(FieldVisitor& v) { v.Field("x", x); v.Field("type", type); } };
 // A visitor may read or write each value, so a field kept behind a setter is copied to a
-// local, visited and set back.
+// local, visited and set back. A declaration visits its fields in one order, deciding any
+// condition only on fields it has already visited: a copy replays the original's values
+// into the new component in that order.
 #pragma once
 
 #include <cstddef>

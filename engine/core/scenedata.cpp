@@ -8,6 +8,7 @@
 //   scenedata_copy       live trees copied in memory through the field declarations
 #include "engine/core/scenedata.h"
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -122,7 +123,12 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
     }
     SceneJson::Staging staging;
     std::string error;
-    GameObject* copy = SceneJson::CopyTree(*original, staging, error);
+    GameObject* copy = nullptr;
+    try {
+        copy = SceneJson::CopyTree(*original, staging, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
     if (!copy) {
         Log::Error("Instantiate failed: copy of '" + original->name() + "': " + error);
         return nullptr;

@@ -14,6 +14,8 @@ namespace Engine::SceneJson {
 
 namespace {
 
+// One document: objects, components and plain values in the values pass, then references
+// and events in the references pass, once every id exists.
 class Builder {
 public:
     Builder(std::string source, Staging& staging) : source_(std::move(source)), staging_(staging) {}

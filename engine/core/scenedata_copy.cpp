@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -115,8 +116,9 @@ using CopyMap = std::vector<std::pair<const Object*, Object*>>;
 // An object inside the copied tree becomes its copy; one outside stays.
 Object* Map(const CopyMap& map, Object* object) {
     if (!object) return nullptr;
-    auto it = std::lower_bound(map.begin(), map.end(), object,
-                               [](const auto& entry, const Object* o) { return entry.first < o; });
+    auto it = std::lower_bound(map.begin(), map.end(), object, [](const auto& entry, const Object* o) {
+        return std::less<const Object*>()(entry.first, o);
+    });
     return it != map.end() && it->first == object ? it->second : object;
 }
 
@@ -248,7 +250,8 @@ public:
     GameObject* Copy(GameObject& original, Staging& staging, std::string& error) {
         GameObject* root = CopyObject(original, nullptr, &staging, 0, error);
         if (!root) return nullptr;
-        std::sort(s_.map.begin(), s_.map.end());
+        std::sort(s_.map.begin(), s_.map.end(),
+                  [](const auto& a, const auto& b) { return std::less<const Object*>()(a.first, b.first); });
         for (const Scratch::Pair& pair : s_.pairs)
             if (!CopyFields(pair, error)) return nullptr;
         return root;

@@ -22,7 +22,11 @@ std::string KnownNames(std::span<const EnumValue> values, bool withNumbers) {
 }  // namespace
 
 const json* JsonFieldReader::Claim(std::string_view name) {
-    claimed_.emplace_back(name);
+    // Only the values pass looks for keys nobody claimed.
+    if (pass_ == Pass::Values) {
+        if (claimed_.empty()) claimed_.reserve(16);
+        claimed_.emplace_back(name);
+    }
     if (!error_.empty()) return nullptr;
     auto it = fields_.find(name);
     return it == fields_.end() ? nullptr : &*it;
@@ -117,7 +121,7 @@ void JsonFieldReader::RecordList(std::string_view name, const RecordListAccess& 
         JsonFieldReader item((*j)[i], pass_, resolver_);
         records.visit(records.list, i, item);
         if (!item.error().empty()) return Fail(name, "item " + std::to_string(i) + ": " + item.error());
-        if (std::string key = item.UnclaimedKey(); !key.empty())
+        if (std::string key = pass_ == Pass::Values ? item.UnclaimedKey() : std::string(); !key.empty())
             return Fail(name, "item " + std::to_string(i) + ": unknown field '" + key + "'");
     }
 }

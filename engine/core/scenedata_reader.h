@@ -50,7 +50,8 @@ public:
     void RecordList(std::string_view name, const RecordListAccess& records) override;
 
     const std::string& error() const { return error_; }
-    // The first key of the data that no field claimed; empty when there is none.
+    // The first key of the data that no field claimed; empty when there is none. Values
+    // pass only.
     std::string UnclaimedKey() const;
 
 private:
