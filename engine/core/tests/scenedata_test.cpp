@@ -614,13 +614,17 @@ TEST_F(SceneDataTest, CopyWakesOnlyOnceWiredAndKeepsActiveFlagsAndLocalPlacement
     EXPECT_EQ(inactive->GetComponent<Mover>()->targetAtAwake, "") << "and nothing in it wakes";
 }
 
-TEST_F(SceneDataTest, CopyOfAnUnregisteredComponentFailsWithAnError) {
+TEST_F(SceneDataTest, CopyOfAnUnregisteredComponentFailsNamingItsObjectAndLeavesNothing) {
     struct Unlisted : Component {};
     GameObject* original = GameObject::Create("Original");
-    original->AddComponent<Unlisted>();
+    original->AddComponent<Mover>();
+    GameObject::Create("Wheel", original->transform())->AddComponent<Unlisted>();
     EXPECT_EQ(Instantiate(original), nullptr);
-    EXPECT_TRUE(harness.LogContains(LogLevel::Error, "unregistered type")) << harness.LogText();
-    EXPECT_EQ(GameObject::Find("Original(Clone)"), nullptr);
+    EXPECT_TRUE(harness.LogContains(
+        LogLevel::Error,
+        "Instantiate failed: copy of 'Original': object 'Wheel': a component of an unregistered type"))
+        << harness.LogText();
+    EXPECT_EQ(GameObject::FindObjectsOfType<Mover>(true).size(), 1u) << "the half-built copy is gone";
 }
 
 TEST_F(SceneDataTest, EventSkipsDestroyedTargetsAndCallsListeners) {
