@@ -37,7 +37,7 @@ void Require(bool condition, const char* what) {
 }
 
 enum class Shape { Circle, Square, Star };
-constexpr std::string_view kShapeNames[] = {"Circle", "Square", "Star"};
+constexpr EnumValue kShapeValues[] = {{"Circle", 0}, {"Square", 1}, {"Star", 2}};
 
 // One component with a field of every kind, so that the fuzzer reaches every reader.
 class Probe : public Component {
@@ -85,8 +85,8 @@ class Probe : public Component {
         v.Field("points", points);
         v.Field("colors", colors);
         v.Field("areas", areas);
-        v.Field("shape", shape, kShapeNames);
-        v.Field("fallback", fallback);
+        v.Field("shape", shape, kShapeValues);
+        v.Field("fallback", fallback, kShapeValues, EnumNumbers::Accepted);
         v.Field("object", object);
         v.Field("other", other);
         v.Field("anchor", anchor);

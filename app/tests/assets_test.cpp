@@ -53,72 +53,19 @@ TEST_F(ShippedAssetsTest, EveryScenesAndTemplateLoads) {
     }
 }
 
-// Writes a component's fields as scene data, the way a scene file spells them: references
-// and event lists empty, enumerations by name where the field has names.
-class DefaultFieldWriter final : public Engine::FieldVisitor {
-public:
-    using FieldVisitor::Field;
-    void Field(std::string_view name, bool& v) override { Set(name, v); }
-    void Field(std::string_view name, int& v) override { Set(name, v); }
-    void Field(std::string_view name, float& v) override { Set(name, v); }
-    void Field(std::string_view name, std::string& v) override { Set(name, v); }
-    void Field(std::string_view name, Engine::Vector2& v) override { Set(name, Write(v)); }
-    void Field(std::string_view name, Engine::Vector3& v) override { Set(name, Write(v)); }
-    void Field(std::string_view name, Engine::Color& v) override { Set(name, Write(v)); }
-    void Field(std::string_view name, Engine::Rect& v) override { Set(name, Write(v)); }
-    void Field(std::string_view name, std::vector<bool>& v) override { List(name, v); }
-    void Field(std::string_view name, std::vector<int>& v) override { List(name, v); }
-    void Field(std::string_view name, std::vector<float>& v) override { List(name, v); }
-    void Field(std::string_view name, std::vector<std::string>& v) override { List(name, v); }
-    void Field(std::string_view name, std::vector<Engine::Vector2>& v) override { List(name, v); }
-    void Field(std::string_view name, std::vector<Engine::Vector3>& v) override { List(name, v); }
-    void Field(std::string_view name, std::vector<Engine::Color>& v) override { List(name, v); }
-    void Field(std::string_view name, std::vector<Engine::Rect>& v) override { List(name, v); }
-    void Field(std::string_view name, Engine::PersistentEvent&) override { Set(name, json::array()); }
-    void EnumField(std::string_view name, int& value, std::span<const std::string_view> names) override {
-        if (value >= 0 && value < static_cast<int>(names.size()))
-            Set(name, std::string(names[static_cast<std::size_t>(value)]));
-        else
-            Set(name, value);
-    }
-    void Reference(std::string_view name, const Engine::ReferenceAccess&) override { Set(name, nullptr); }
-    void ReferenceList(std::string_view name, const Engine::ReferenceListAccess&) override {
-        Set(name, json::array());
-    }
-
-    json fields = json::object();
-
-private:
-    static json Write(bool v) { return v; }
-    static json Write(int v) { return v; }
-    static json Write(float v) { return v; }
-    static json Write(const std::string& v) { return v; }
-    static json Write(const Engine::Vector2& v) { return {v.x, v.y}; }
-    static json Write(const Engine::Vector3& v) { return {v.x, v.y, v.z}; }
-    static json Write(const Engine::Color& c) { return {c.r, c.g, c.b, c.a}; }
-    static json Write(const Engine::Rect& r) { return {r.x, r.y, r.width, r.height}; }
-    template <class T>
-    void List(std::string_view name, const std::vector<T>& values) {
-        json out = json::array();
-        for (const T& v : values) out.push_back(Write(v));
-        Set(name, std::move(out));
-    }
-    void Set(std::string_view name, json value) { fields[std::string(name)] = std::move(value); }
-};
-
 // One scene object that carries the registered type (or is placed by it, for the
 // transforms) with every field at its default.
 json GeneratedScene(const std::string& typeName) {
     std::unique_ptr<Engine::Component> component = Engine::TypeRegistry::Create(typeName);
-    DefaultFieldWriter writer;
-    component->VisitFields(writer);
+    // Every reference of a default component is empty.
+    const json fields = Engine::WriteFields(*component, [](const Engine::Object*) { return json(); });
     json object = {{"id", 1}, {"name", typeName + " with defaults"}};
     if (dynamic_cast<Engine::RectTransform*>(component.get()))
-        object["rectTransform"] = writer.fields;
+        object["rectTransform"] = fields;
     else if (dynamic_cast<Engine::Transform*>(component.get()))
-        object["transform"] = writer.fields;
+        object["transform"] = fields;
     else
-        object["components"] = json::array({{{"type", typeName}, {"id", 2}, {"fields", writer.fields}}});
+        object["components"] = json::array({{{"type", typeName}, {"id", 2}, {"fields", fields}}});
     return {{"objects", json::array({object})}};
 }
 

@@ -4,14 +4,22 @@
 // A component lists its fields once:
 //     void VisitFields(FieldVisitor& v) override {
 //         v.Field("speed", speed);                 // bool, int, float, string, vectors, Color, Rect
-//         v.Field("mode", mode);                   // an enum, as its number
-//         v.Field("mode", mode, kModeNames);       // an enum, by the names of its values 0..n-1
+//         v.Field("mode", mode, kModeValues);      // an enum, by the names of its values
 //         v.Field("target", target);               // Handle<GameObject> or Handle<SomeComponent>
 //         v.Field("waypoints", waypoints);         // std::vector of any of the above
+//         v.Field("aspects", aspects);             // std::vector of records (below)
 //         v.Field("onClick", onClick);             // a PersistentEvent
 //     }
+// with   constexpr EnumValue kModeValues[] = {{"Walk", 0}, {"Run", 1}};
+// An enum whose values are documented numbers (a scene value) may take the number too:
+//     v.Field("scene", scene, kSceneValues, EnumNumbers::Accepted);
+// A record is a plain struct with its own field declaration, written as an object:
+//     struct Aspect { int x = 0; float type = 0;
+//                     void VisitFields(FieldVisitor& v) { v.Field("x", x); v.Field("type", type); } };
 // A visitor may read or write each value, so a field kept behind a setter is copied to a
-// local, visited and set back.
+// local, visited and set back. A declaration visits its fields in one order, deciding any
+// condition only on fields it has already visited: a copy replays the original's values
+// into the new component in that order.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +35,16 @@
 namespace Engine {
 
 class PersistentEvent;
+class FieldVisitor;
+
+// One value of an enumeration as scene data names it.
+struct EnumValue {
+    std::string_view name;
+    int value;
+};
+
+// Whether scene data may give an enum value as its number besides its name.
+enum class EnumNumbers { Refused, Accepted };
 
 namespace detail {
 template <class T>
@@ -67,6 +85,20 @@ struct ReferenceListAccess {
     void (*resize)(void* list, std::size_t size) = nullptr;
     ReferenceAccess (*at)(void* list, std::size_t index) = nullptr;
     std::string_view typeName;
+};
+
+// One std::vector<R> of records without its type.
+struct RecordListAccess {
+    void* list = nullptr;
+    std::size_t (*size)(const void* list) = nullptr;
+    // Resizes to `size`, every record back to its default.
+    void (*reset)(void* list, std::size_t size) = nullptr;
+    void (*visit)(void* list, std::size_t index, FieldVisitor& visitor) = nullptr;
+};
+
+template <class R>
+concept FieldRecord = std::is_default_constructible_v<R> && requires(R& r, FieldVisitor& v) {
+    r.VisitFields(v);
 };
 
 template <class T>
@@ -117,6 +149,22 @@ ReferenceListAccess MakeReferenceListAccess(std::vector<Handle<T>>& list) {
     return access;
 }
 
+template <FieldRecord R>
+RecordListAccess MakeRecordListAccess(std::vector<R>& list) {
+    RecordListAccess access;
+    access.list = &list;
+    access.size = [](const void* l) { return static_cast<const std::vector<R>*>(l)->size(); };
+    access.reset = [](void* l, std::size_t n) {
+        auto& records = *static_cast<std::vector<R>*>(l);
+        records.clear();
+        records.resize(n);
+    };
+    access.visit = [](void* l, std::size_t i, FieldVisitor& v) {
+        (*static_cast<std::vector<R>*>(l))[i].VisitFields(v);
+    };
+    return access;
+}
+
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -141,26 +189,25 @@ public:
 
     virtual void Field(std::string_view name, PersistentEvent& event) = 0;
 
-    // An enum stored by the names of its values; `value` is an index into `names`.
-    virtual void EnumField(std::string_view name, int& value, std::span<const std::string_view> names) = 0;
+    // An enum stored by the names of its values; `value` is one of the values' numbers.
+    virtual void EnumField(std::string_view name, int& value, std::span<const EnumValue> values,
+                           EnumNumbers numbers) = 0;
     virtual void Reference(std::string_view name, const ReferenceAccess& reference) = 0;
     virtual void ReferenceList(std::string_view name, const ReferenceListAccess& references) = 0;
+    virtual void RecordList(std::string_view name, const RecordListAccess& records) = 0;
 
-    // An enum stored as its number.
+    // An enum stored by name; with EnumNumbers::Accepted its number is read too.
     template <class E>
     requires std::is_enum_v<E>
-    void Field(std::string_view name, E& value) {
+    void Field(std::string_view name, E& value, std::span<const EnumValue> values,
+               EnumNumbers numbers = EnumNumbers::Refused) {
         int number = static_cast<int>(value);
-        Field(name, number);
+        EnumField(name, number, values, numbers);
         value = static_cast<E>(number);
     }
-    // An enum stored by name: names[i] is the name of the value i.
-    template <class E>
-    requires std::is_enum_v<E>
-    void Field(std::string_view name, E& value, std::span<const std::string_view> names) {
-        int index = static_cast<int>(value);
-        EnumField(name, index, names);
-        value = static_cast<E>(index);
+    template <FieldRecord R>
+    void Field(std::string_view name, std::vector<R>& records) {
+        RecordList(name, MakeRecordListAccess(records));
     }
     template <class T>
     void Field(std::string_view name, Handle<T>& handle) {

@@ -10,13 +10,17 @@
 // Ids are integers unique in the file, shared by objects and components; {"ref": id}
 // names one (a component field given an object takes that object's component of its type),
 // null clears a reference. Vector2/Vector3/Color/Rect are arrays ([x, y], [r, g, b, a]) or
-// objects with their member names. An event field is a list of
+// objects with their member names. An enumeration is the name of its value ("Filled"); its
+// number is accepted only where the field declares its values as documented numbers. An
+// array of records is a list of objects, each with the record's fields ({"x": 16, "y": 9}).
+// An event field is a list of
 // {"target": {"ref": id}, "operation": "Play", "argument": 3} (argument left out for none).
 // Names must be exact: an unknown key, type, field, operation or id fails the whole load,
 // leaving nothing behind, with an error naming the file, the object and the field.
 // Everything is built inactive and references are wired before any Awake runs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,15 +63,21 @@ public:
     static bool ValidateFile(const std::string& path, std::string& error);
 };
 
+// The component's fields as a scene data "fields" object. `encode` writes each reference
+// (null for none), for instance as {"ref": id} from the caller's own id table.
+nlohmann::json WriteFields(Component& component, const std::function<nlohmann::json(const Object*)>& encode);
+
 // Builds a copy of the template. With a parent, it becomes the parent's child keeping its
 // local placement, or its world placement with worldPositionStays. Without one it is a
 // root of the active scene. Awake and OnEnable run once the whole copy is wired.
 // Null (with the error logged) when the template does not load.
 GameObject* Instantiate(const Template& original, Transform* parent = nullptr,
                         bool worldPositionStays = false);
-// Copies a live object and its children through their field declarations; references
-// inside the copied tree point to the copies, those outside it stay as they are. The copy
-// is named "<name>(Clone)". Every copied component type must be registered.
+// Copies a live object and its children in memory through their field declarations;
+// references and event targets inside the copied tree point to the copies, those outside
+// it stay as they are. The copy is named "<name>(Clone)" and keeps its local placement
+// under `parent`. Every copied component type must be registered. Null (with the error
+// logged, naming the object, component and field) when a copy cannot be made.
 GameObject* Instantiate(GameObject* original, Transform* parent = nullptr);
 
 }  // namespace Engine

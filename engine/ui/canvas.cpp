@@ -108,10 +108,14 @@ void Collect(GameObject& object, Canvas& canvas, GroupState state, std::vector<C
 
 }  // namespace
 
+namespace {
+constexpr EnumValue kRenderModes[] = {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}};
+constexpr EnumValue kScaleModes[] = {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}};
+constexpr EnumValue kScreenMatchModes[] = {{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}};
+}  // namespace
+
 void Canvas::VisitFields(FieldVisitor& v) {
-    int mode = static_cast<int>(renderMode);
-    v.Field("renderMode", mode);
-    renderMode = static_cast<RenderMode>(std::clamp(mode, 0, 2));
+    v.Field("renderMode", renderMode, kRenderModes);
     v.Field("sortingOrder", sortingOrder);
 }
 
@@ -196,14 +200,11 @@ void Canvas::SortedRootCanvases(std::vector<Canvas*>& out) {
 }
 
 void CanvasScaler::VisitFields(FieldVisitor& v) {
-    int mode = static_cast<int>(uiScaleMode), match = static_cast<int>(screenMatchMode);
-    v.Field("uiScaleMode", mode);
+    v.Field("uiScaleMode", uiScaleMode, kScaleModes);
     v.Field("scaleFactor", constantScaleFactor);
     v.Field("referenceResolution", referenceResolution);
-    v.Field("screenMatchMode", match);
+    v.Field("screenMatchMode", screenMatchMode, kScreenMatchModes);
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
-    uiScaleMode = static_cast<ScaleMode>(std::clamp(mode, 0, 1));
-    screenMatchMode = static_cast<ScreenMatchMode>(std::clamp(match, 0, 2));
 }
 
 float CanvasScaler::ScaleFactorFor(Vector2 screen) const {

@@ -24,31 +24,34 @@ void Graphic::VisitGraphicFields(FieldVisitor& v) {
     v.Field("raycastTarget", raycastTarget);
 }
 
+namespace {
+constexpr EnumValue kImageTypes[] = {{"Simple", 0}, {"Filled", 1}};
+constexpr EnumValue kFillMethods[] = {{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}};
+constexpr EnumValue kTextAnchors[] = {{"UpperLeft", 0},  {"UpperCenter", 1},  {"UpperRight", 2},
+                                      {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
+                                      {"LowerLeft", 6},  {"LowerCenter", 7},  {"LowerRight", 8}};
+}  // namespace
+
 void Image::VisitFields(FieldVisitor& v) {
     VisitGraphicFields(v);
-    int t = static_cast<int>(type), method = static_cast<int>(fillMethod);
-    v.Field("type", t);
-    v.Field("fillMethod", method);
+    v.Field("type", type, kImageTypes);
+    v.Field("fillMethod", fillMethod, kFillMethods);
     v.Field("fillAmount", fillAmount);
     v.Field("fillOrigin", fillOrigin);
     v.Field("fillClockwise", fillClockwise);
-    type = static_cast<ImageType>(std::clamp(t, 0, 1));
-    fillMethod = static_cast<FillMethod>(std::clamp(method, 0, 2));
 }
 
 void Text::VisitFields(FieldVisitor& v) {
     VisitGraphicFields(v);
-    int align = static_cast<int>(alignment);
     v.Field("text", text);
     v.Field("font", font);
     v.Field("fontSize", fontSize);
-    v.Field("alignment", align);
+    v.Field("alignment", alignment, kTextAnchors);
     v.Field("bestFit", bestFit);
     v.Field("bestFitMinSize", bestFitMinSize);
     v.Field("bestFitMaxSize", bestFitMaxSize);
     v.Field("wrap", wrap);
     v.Field("richText", richText);
-    alignment = static_cast<TextAnchor>(std::clamp(align, 0, 8));
 }
 
 }  // namespace Engine

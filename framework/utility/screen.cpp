@@ -6,7 +6,6 @@
 #include <cfloat>
 #include <cmath>
 #include <span>
-#include <string_view>
 
 #include "engine/core/fields.h"
 #include "engine/platform/platform.h"
@@ -19,13 +18,6 @@ using Utility::KormoDebug;
 using Utility::KormoDebugExtensions;
 
 namespace {
-
-// The alignments' value names in scene data (their numbers are accepted too).
-constexpr std::string_view kVerticalNames[] = {"none", "top", "center", "bottom", "centerRelative"};
-constexpr std::string_view kHorizontalNames[] = {"none", "left", "center", "right", "centerRelative"};
-// The safe-area alignments have no centerRelative.
-constexpr std::span<const std::string_view> kSafeVerticalNames(kVerticalNames, 4);
-constexpr std::span<const std::string_view> kSafeHorizontalNames(kHorizontalNames, 4);
 
 bool Approximately(float a, float b) {
     return std::fabs(a - b) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), FLT_EPSILON * 8);
@@ -95,11 +87,22 @@ void AlignedOnce::Start() {
     if (!awakeApply) SetAlignment();
 }
 
+namespace {
+// Alignments by name; their documented numbers are accepted too.
+constexpr Engine::EnumValue kVAlignments[] = {
+    {"none", 0}, {"top", 1}, {"center", 2}, {"bottom", 3}, {"centerRelative", 4}};
+constexpr Engine::EnumValue kHAlignments[] = {
+    {"none", 0}, {"left", 1}, {"center", 2}, {"right", 3}, {"centerRelative", 4}};
+// The safe-area alignments: the same without centerRelative.
+constexpr std::span<const Engine::EnumValue> kSafeAreaVAlignments(kVAlignments, 4);
+constexpr std::span<const Engine::EnumValue> kSafeAreaHAlignments(kHAlignments, 4);
+}  // namespace
+
 void Alignment::VisitFields(Engine::FieldVisitor& v) {
     v.Field("awakeApply", awakeApply);
     v.Field("relative", relative);
-    v.Field("vAlign", vAlign, kVerticalNames);
-    v.Field("hAlign", hAlign, kHorizontalNames);
+    v.Field("vAlign", vAlign, kVAlignments, Engine::EnumNumbers::Accepted);
+    v.Field("hAlign", hAlign, kHAlignments, Engine::EnumNumbers::Accepted);
     v.Field("xOffset", xOffset);
     v.Field("yOffset", yOffset);
 }
@@ -171,8 +174,8 @@ namespace Utility {
 void SafeAreaAlignment::VisitFields(Engine::FieldVisitor& v) {
     v.Field("awakeApply", awakeApply);
     v.Field("relativeSafeArea", relativeSafeArea);
-    v.Field("vAlign", vAlign, kSafeVerticalNames);
-    v.Field("hAlign", hAlign, kSafeHorizontalNames);
+    v.Field("vAlign", vAlign, kSafeAreaVAlignments, Engine::EnumNumbers::Accepted);
+    v.Field("hAlign", hAlign, kSafeAreaHAlignments, Engine::EnumNumbers::Accepted);
     v.Field("xOffset", xOffset);
     v.Field("yOffset", yOffset);
 }
@@ -238,9 +241,16 @@ void SafeAreaContainer::Refresh(Engine::RectTransform& rect, bool IgnoreX, bool 
 
 }  // namespace Utility
 
+void SmartAspectRatio::Aspect::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("x", x);
+    v.Field("y", y);
+    v.Field("type", type);
+}
+
 void SmartAspectRatio::VisitFields(Engine::FieldVisitor& v) {
     v.Field("defaultAspectX", defaultAspectX);
     v.Field("defaultAspectY", defaultAspectY);
+    v.Field("aspects", aspects);
 }
 
 void SmartAspectRatio::Awake() {

@@ -107,10 +107,11 @@ private:
 class SmartAspectRatio : public Engine::Component {
 public:
     struct Aspect {
-        int x;
-        int y;
+        int x = 0;
+        int y = 0;
         // How much of the reference width is kept: 0 the height, 2 the full width, 1 half way.
-        float type;
+        float type = 0;
+        void VisitFields(Engine::FieldVisitor& visitor);
     };
 
     ENGINE_COMPONENT(SmartAspectRatio)

@@ -16,10 +16,24 @@ using namespace Engine;
 namespace {
 
 enum class Mood { Calm, Happy, Grumpy };
-constexpr std::string_view kMoodNames[] = {"Calm", "Happy", "Grumpy"};
-enum class Size { Small, Medium, Large };
+constexpr EnumValue kMoodValues[] = {{"Calm", 0}, {"Happy", 1}, {"Grumpy", 2}};
+// Sizes are documented numbers, so scene data may give the number too.
+enum class Size { Small = 1, Medium = 5, Large = 10 };
+constexpr EnumValue kSizeValues[] = {{"Small", 1}, {"Medium", 5}, {"Large", 10}};
 
 class Counter;
+
+// A record of a list field: plain values and a reference.
+struct Leg {
+    int steps = 1;
+    float pace = 1;
+    Handle<GameObject> stop;
+    void VisitFields(FieldVisitor& v) {
+        v.Field("steps", steps);
+        v.Field("pace", pace);
+        v.Field("stop", stop);
+    }
+};
 
 class Mover : public Component {
     ENGINE_COMPONENT(Mover)
@@ -36,6 +50,7 @@ class Mover : public Component {
     Handle<Counter> counter;
     Handle<Transform> home;
     std::vector<Handle<GameObject>> waypoints;
+    std::vector<Leg> legs{{7, 7.f, {}}};
     PersistentEvent onArrive;
 
     std::string targetAtAwake;
@@ -47,12 +62,13 @@ class Mover : public Component {
         v.Field("tint", tint);
         v.Field("area", area);
         v.Field("steps", steps);
-        v.Field("mood", mood, kMoodNames);
-        v.Field("size", size);
+        v.Field("mood", mood, kMoodValues);
+        v.Field("size", size, kSizeValues, EnumNumbers::Accepted);
         v.Field("target", target);
         v.Field("counter", counter);
         v.Field("home", home);
         v.Field("waypoints", waypoints);
+        v.Field("legs", legs);
         v.Field("onArrive", onArrive);
     }
     void Awake() override { targetAtAwake = target ? target->name() : "<none>"; }
@@ -107,7 +123,8 @@ protected:
 
     // Loads scene data text into a fresh scene, as if it were the file Scenes/Test.json.
     bool LoadText(const std::string& text, std::string& error) {
-        scene_ = SceneManager::CreateScene("Test");
+        scene_ = SceneManager::CreateScene("Test" + std::to_string(loads_++));
+        SceneManager::SetActiveScene(scene_);
         return SceneFile::LoadTextInto(text, "Scenes/Test.json", scene_, error);
     }
 
@@ -116,6 +133,7 @@ protected:
 
 private:
     std::string previousAssets_;
+    int loads_ = 0;
 };
 
 TEST_F(SceneDataTest, SceneLoadsObjectsFieldsAndReferencesAsWritten) {
@@ -265,6 +283,64 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"objects": [{"name": "Hero", "components": [{"type": "Mover", "fields": {"mood": "Sleepy"}}]}]})",
             "Scenes/Test.json: object 'Hero', component Mover: field 'mood': unknown value 'Sleepy' (one of: "
             "Calm, Happy, Grumpy)"},
+        BadData{
+            "EnumNumberWhereNamesOnly",
+            R"({"objects": [{"name": "Hero", "components": [{"type": "Mover", "fields": {"mood": 1}}]}]})",
+            "Scenes/Test.json: object 'Hero', component Mover: field 'mood': expected the name of a value, "
+            "found a number (one of: Calm, Happy, Grumpy)"},
+        BadData{
+            "EnumNamesAreExact",
+            R"({"objects": [{"name": "Hero", "components": [{"type": "Mover", "fields": {"mood": "happy"}}]}]})",
+            "Scenes/Test.json: object 'Hero', component Mover: field 'mood': unknown value 'happy' (one of: "
+            "Calm, Happy, Grumpy)"},
+        BadData{
+            "EnumOfTheWrongKind",
+            R"({"objects": [{"name": "Hero", "components": [{"type": "Mover", "fields": {"mood": true}}]}]})",
+            "Scenes/Test.json: object 'Hero', component Mover: field 'mood': expected the name of a value, "
+            "found boolean (one of: Calm, Happy, Grumpy)"},
+        BadData{
+            "UnknownEnumNumber",
+            R"({"objects": [{"name": "Hero", "components": [{"type": "Mover", "fields": {"size": 2}}]}]})",
+            "Scenes/Test.json: object 'Hero', component Mover: field 'size': unknown value 2 (one of: Small "
+            "(1), Medium (5), Large (10))"},
+        BadData{
+            "EnumNumberThatIsAFraction",
+            R"({"objects": [{"name": "Hero", "components": [{"type": "Mover", "fields": {"size": 5.5}}]}]})",
+            "Scenes/Test.json: object 'Hero', component Mover: field 'size': expected an integer, found a "
+            "fraction"},
+        BadData{
+            "UnknownEnumNameWhereNumbersToo",
+            R"({"objects": [{"name": "Hero", "components": [{"type": "Mover", "fields": {"size": "Huge"}}]}]})",
+            "Scenes/Test.json: object 'Hero', component Mover: field 'size': unknown value 'Huge' (one of: "
+            "Small (1), Medium (5), Large (10))"},
+        BadData{
+            "RecordsNotAnArray",
+            R"({"objects": [{"name": "Hero", "components": [{"type": "Mover", "fields": {"legs": {"steps": 2}}}]}]})",
+            "Scenes/Test.json: object 'Hero', component Mover: field 'legs': expected an array of records, "
+            "found object"},
+        BadData{
+            "RecordNotAnObject",
+            R"({"objects": [{"name": "Hero", "components": [{"type": "Mover", "fields": {"legs": [{}, 3]}}]}]})",
+            "Scenes/Test.json: object 'Hero', component Mover: field 'legs': item 1: expected an object, "
+            "found "
+            "number"},
+        BadData{
+            "UnknownRecordField",
+            R"({"objects": [{"name": "Hero", "components": [{"type": "Mover",
+                    "fields": {"legs": [{"steps": 2, "speed": 1}]}}]}]})",
+            "Scenes/Test.json: object 'Hero', component Mover: field 'legs': item 0: unknown field 'speed'"},
+        BadData{"WrongRecordFieldType",
+                R"({"objects": [{"name": "Hero", "components": [{"type": "Mover",
+                    "fields": {"legs": [{}, {"pace": "slow"}]}}]}]})",
+                "Scenes/Test.json: object 'Hero', component Mover: field 'legs': item 1: field 'pace': "
+                "expected a "
+                "number, found string"},
+        BadData{
+            "UnknownReferenceInARecord",
+            R"({"objects": [{"name": "Hero", "components": [{"type": "Mover",
+                    "fields": {"legs": [{"stop": {"ref": 99}}]}}]}]})",
+            "Scenes/Test.json: object 'Hero', component Mover: field 'legs': item 0: field 'stop': unknown "
+            "reference id 99"},
         BadData{"DuplicateId", R"({"objects": [{"id": 1, "name": "A"}, {"id": 1, "name": "B"}]})",
                 "Scenes/Test.json: object 'B' (id 1): duplicate id 1"},
         BadData{"UnknownObjectKey", R"({"objects": [{"name": "Hero", "position": [1, 2]}]})",
@@ -274,6 +350,94 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"objects": [{"name": "Hero", "children": [{"name": "Hat", "transform": {"scale": [1]}}]}]})",
             "Scenes/Test.json: object 'Hat', transform: field 'scale': expected 2 to 3 numbers, found 1"}),
     [](const ::testing::TestParamInfo<BadData>& info) { return std::string(info.param.what); });
+
+// Good enumeration values: a name everywhere, a number only where the values are documented numbers.
+TEST_F(SceneDataTest, EnumerationsReadByNameAndDocumentedNumbersByNumber) {
+    struct Case {
+        const char* fields;
+        Mood mood;
+        Size size;
+    };
+    for (const Case& c : {
+             Case{R"({"mood": "Grumpy"})", Mood::Grumpy, Size::Small},
+             Case{R"({"mood": "Calm", "size": "Medium"})", Mood::Calm, Size::Medium},
+             Case{R"({"size": 10})", Mood::Calm, Size::Large},
+             Case{R"({"size": 1})", Mood::Calm, Size::Small},
+             Case{R"({})", Mood::Calm, Size::Small},
+         }) {
+        std::string error;
+        ASSERT_TRUE(LoadText(
+            std::string(R"({"objects": [{"name": "Hero", "components": [{"type": "Mover", "fields": )") +
+                c.fields + "}]}]}",
+            error))
+            << c.fields << ": " << error;
+        auto* mover = GameObject::Find("Hero")->GetComponent<Mover>();
+        EXPECT_EQ(mover->mood, c.mood) << c.fields;
+        EXPECT_EQ(mover->size, c.size) << c.fields;
+        Object::DestroyImmediate(mover->gameObject());
+    }
+}
+
+TEST_F(SceneDataTest, RecordsStartFromTheRecordDefaultAndResolveTheirReferences) {
+    std::string error;
+    ASSERT_TRUE(LoadText(R"({"objects": [{"id": 1, "name": "Hero", "components": [{"type": "Mover",
+        "fields": {"legs": [{"steps": 3, "pace": 0.5, "stop": {"ref": 4}}, {"pace": 2}]}}],
+        "children": [{"id": 4, "name": "Stop"}]}]})",
+                         error))
+        << error;
+    auto* mover = GameObject::Find("Hero")->GetComponent<Mover>();
+    ASSERT_EQ(mover->legs.size(), 2u) << "the data's list replaces the default list";
+    EXPECT_EQ(mover->legs[0].steps, 3);
+    EXPECT_FLOAT_EQ(mover->legs[0].pace, 0.5f);
+    EXPECT_EQ(mover->legs[0].stop.Get(), GameObject::FindByPath("Hero/Stop"));
+    EXPECT_EQ(mover->legs[1].steps, 1) << "a field left out takes the record's default, not the old list's";
+    EXPECT_FLOAT_EQ(mover->legs[1].pace, 2.f);
+    EXPECT_EQ(mover->legs[1].stop.Get(), nullptr);
+
+    ASSERT_TRUE(LoadText(
+        R"({"objects": [{"name": "Empty", "components": [{"type": "Mover", "fields": {"legs": []}}]}]})",
+        error))
+        << error;
+    EXPECT_TRUE(GameObject::Find("Empty")->GetComponent<Mover>()->legs.empty());
+}
+
+TEST_F(SceneDataTest, WrittenFieldsNameEnumerationsAndReadBackTheSame) {
+    GameObject* hero = GameObject::Create("Hero");
+    GameObject* stop = GameObject::Create("Stop");
+    auto* mover = hero->AddComponent<Mover>();
+    mover->mood = Mood::Grumpy;
+    mover->size = Size::Medium;
+    mover->legs = {{2, 0.5f, stop}, {}};
+    const auto encode = [&](const Object* o) -> nlohmann::json {
+        if (!o) return nullptr;
+        return {{"ref", o->name() == "Stop" ? 4 : 1}};
+    };
+    const nlohmann::json fields = WriteFields(*mover, encode);
+    EXPECT_EQ(fields["mood"], "Grumpy");
+    EXPECT_EQ(fields["size"], "Medium")
+        << "a value with a name is written by name even where numbers are read";
+    EXPECT_EQ(fields["legs"], nlohmann::json::parse(R"([{"steps": 2, "pace": 0.5, "stop": {"ref": 4}},
+                                                        {"steps": 1, "pace": 1, "stop": null}])"));
+
+    mover->size = static_cast<Size>(3);
+    EXPECT_EQ(WriteFields(*mover, encode)["size"], 3) << "a value without a name is written as its number";
+    mover->size = Size::Medium;
+
+    const nlohmann::json document = {{"objects",
+                                      {{{"id", 1},
+                                        {"name", "Again"},
+                                        {"components", {{{"type", "Mover"}, {"fields", fields}}}},
+                                        {"children", {{{"id", 4}, {"name", "Stop"}}}}}}}};
+    std::string error;
+    ASSERT_TRUE(LoadText(document.dump(), error)) << error;
+    auto* again = GameObject::Find("Again")->GetComponent<Mover>();
+    EXPECT_EQ(again->mood, Mood::Grumpy);
+    EXPECT_EQ(again->size, Size::Medium);
+    ASSERT_EQ(again->legs.size(), 2u);
+    EXPECT_EQ(again->legs[0].steps, 2);
+    EXPECT_EQ(again->legs[0].stop.Get(), GameObject::FindByPath("Again/Stop"));
+    EXPECT_EQ(WriteFields(*again, encode), fields) << "what was written reads back to the same fields";
+}
 
 TEST_F(SceneDataTest, NotJsonNamesTheFile) {
     std::string error;
@@ -384,13 +548,83 @@ TEST_F(SceneDataTest, CopyOfALiveObjectCopiesFieldsAndMapsReferences) {
     EXPECT_FALSE(outside->activeSelf()) << "the copied binding to an outside object still reaches it";
 }
 
-TEST_F(SceneDataTest, CopyOfAnUnregisteredComponentFailsWithAnError) {
+TEST_F(SceneDataTest, CopyMapsRecordsEventArgumentsAndDropsEntriesWhoseTargetIsGone) {
+    GameObject* outside = GameObject::Create("Outside");
+    GameObject* original = GameObject::Create("Original");
+    GameObject* child = GameObject::Create("Child", original->transform());
+    auto* counter = child->AddComponent<Counter>();
+    auto* doomed = outside->AddComponent<Counter>();
+    auto* mover = original->AddComponent<Mover>();
+    mover->legs = {{4, 2.f, child}, {5, 3.f, outside}};
+    std::string error;
+    ASSERT_TRUE(mover->onArrive.AddPersistent(counter, "Remember", Handle<GameObject>(child), error))
+        << error;
+    ASSERT_TRUE(mover->onArrive.AddPersistent(doomed, "Add", 1, error)) << error;
+    ASSERT_TRUE(mover->onArrive.AddPersistent(counter, "Remember", Handle<GameObject>(outside), error))
+        << error;
+    Object::DestroyImmediate(doomed);
+
+    GameObject* copy = Instantiate(original);
+    ASSERT_NE(copy, nullptr) << harness.LogText();
+    auto* copied = copy->GetComponent<Mover>();
+    GameObject* copiedChild = copy->transform()->Find("Child")->gameObject();
+    ASSERT_EQ(copied->legs.size(), 2u);
+    EXPECT_EQ(copied->legs[0].steps, 4);
+    EXPECT_FLOAT_EQ(copied->legs[1].pace, 3.f);
+    EXPECT_EQ(copied->legs[0].stop.Get(), copiedChild)
+        << "a record's reference into the tree points to the copy";
+    EXPECT_EQ(copied->legs[1].stop.Get(), outside);
+    copied->legs[0].steps = 9;
+    EXPECT_EQ(mover->legs[0].steps, 4) << "the copy's records are its own";
+
+    const auto& entries = copied->onArrive.persistentEntries();
+    ASSERT_EQ(entries.size(), 2u) << "the entry whose target was destroyed is dropped";
+    EXPECT_EQ(entries[0].target.Get(), copiedChild->GetComponent<Counter>());
+    EXPECT_EQ(std::get<Handle<GameObject>>(entries[0].argument).Get(), copiedChild)
+        << "an object argument inside the tree points to the copy";
+    EXPECT_EQ(std::get<Handle<GameObject>>(entries[1].argument).Get(), outside);
+}
+
+TEST_F(SceneDataTest, CopyWakesOnlyOnceWiredAndKeepsActiveFlagsAndLocalPlacement) {
+    GameObject* parent = GameObject::Create("Parent");
+    parent->transform()->SetPosition({10, 0, 0});
+    GameObject* original = GameObject::Create("Original");
+    original->transform()->SetLocalPosition({1, 0, 0});
+    GameObject* goal = GameObject::Create("Goal", original->transform());
+    GameObject* resting = GameObject::Create("Resting", original->transform());
+    resting->SetActive(false);
+    auto* mover = original->AddComponent<Mover>();
+    mover->target = goal;
+    auto* off = goal->AddComponent<Counter>();
+    off->SetEnabled(false);
+
+    GameObject* copy = Instantiate(original, parent->transform());
+    ASSERT_NE(copy, nullptr) << harness.LogText();
+    EXPECT_EQ(copy->transform()->parent(), parent->transform());
+    EXPECT_EQ(copy->transform()->position(), (Vector3{11, 0, 0}));
+    EXPECT_EQ(copy->GetComponent<Mover>()->targetAtAwake, "Goal") << "Awake runs once references are set";
+    EXPECT_FALSE(copy->transform()->Find("Resting")->gameObject()->activeSelf());
+    EXPECT_FALSE(copy->transform()->Find("Goal")->GetComponent<Counter>()->enabled());
+    EXPECT_TRUE(copy->activeInHierarchy());
+
+    original->SetActive(false);
+    GameObject* inactive = Instantiate(original);
+    ASSERT_NE(inactive, nullptr);
+    EXPECT_FALSE(inactive->activeSelf()) << "a copy of an inactive object stays inactive";
+    EXPECT_EQ(inactive->GetComponent<Mover>()->targetAtAwake, "") << "and nothing in it wakes";
+}
+
+TEST_F(SceneDataTest, CopyOfAnUnregisteredComponentFailsNamingItsObjectAndLeavesNothing) {
     struct Unlisted : Component {};
     GameObject* original = GameObject::Create("Original");
-    original->AddComponent<Unlisted>();
+    original->AddComponent<Mover>();
+    GameObject::Create("Wheel", original->transform())->AddComponent<Unlisted>();
     EXPECT_EQ(Instantiate(original), nullptr);
-    EXPECT_TRUE(harness.LogContains(LogLevel::Error, "unregistered type")) << harness.LogText();
-    EXPECT_EQ(GameObject::Find("Original(Clone)"), nullptr);
+    EXPECT_TRUE(harness.LogContains(
+        LogLevel::Error,
+        "Instantiate failed: copy of 'Original': object 'Wheel': a component of an unregistered type"))
+        << harness.LogText();
+    EXPECT_EQ(GameObject::FindObjectsOfType<Mover>(true).size(), 1u) << "the half-built copy is gone";
 }
 
 TEST_F(SceneDataTest, EventSkipsDestroyedTargetsAndCallsListeners) {

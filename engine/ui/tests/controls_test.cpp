@@ -5,6 +5,7 @@
 
 #include "engine/core/scenedata.h"
 #include "engine/core/typeregistry.h"
+#include "engine/ui/ui_types.h"
 
 namespace Engine::UiTest {
 namespace {
@@ -40,6 +41,63 @@ TEST_F(Controls, ClickBoundInSceneDataRunsItsOperationThenTheCodeListeners) {
     button->onClick.Invoke();
     EXPECT_FALSE(panel->activeSelf()) << "the bound SetActive(false) should hide the panel";
     EXPECT_TRUE(panelWasHidden) << "bound operations run before the listeners added in code";
+    TypeRegistry::Reset();
+}
+
+TEST_F(Controls, EnumerationsInSceneDataAreNamesAndAnythingElseFailsTheLoad) {
+    TypeRegistry::Reset();
+    RegisterCoreTypes();
+    RegisterUiTypes();
+    const char* good = R"({"objects": [{"name": "Ui", "rectTransform": {}, "components": [
+        {"type": "Canvas", "fields": {"renderMode": "WorldSpace"}},
+        {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize", "screenMatchMode": "Expand"}},
+        {"type": "Image", "fields": {"type": "Filled", "fillMethod": "Vertical"}}]},
+        {"name": "Label", "rectTransform": {}, "components": [
+        {"type": "Text", "fields": {"alignment": "LowerRight"}}]}]})";
+    std::string error;
+    ASSERT_TRUE(SceneFile::LoadTextInto(good, "inline", SceneManager::GetActiveScene(), error)) << error;
+    GameObject* ui = GameObject::Find("Ui");
+    EXPECT_EQ(ui->GetComponent<Canvas>()->renderMode, RenderMode::WorldSpace);
+    EXPECT_EQ(ui->GetComponent<CanvasScaler>()->uiScaleMode, ScaleMode::ScaleWithScreenSize);
+    EXPECT_EQ(ui->GetComponent<CanvasScaler>()->screenMatchMode, ScreenMatchMode::Expand);
+    EXPECT_EQ(ui->GetComponent<Image>()->type, ImageType::Filled);
+    EXPECT_EQ(ui->GetComponent<Image>()->fillMethod, FillMethod::Vertical);
+    EXPECT_EQ(GameObject::Find("Label")->GetComponent<Text>()->alignment, TextAnchor::LowerRight);
+
+    struct Bad {
+        const char* component;
+        const char* fields;
+        const char* error;
+    };
+    for (const Bad& bad : {
+             Bad{"Image", R"({"type": 1})",
+                 "inline: object 'Bad', component Image: field 'type': expected the name of a value, found a "
+                 "number (one of: Simple, Filled)"},
+             Bad{"Image", R"({"fillMethod": "Radial180"})",
+                 "inline: object 'Bad', component Image: field 'fillMethod': unknown value 'Radial180' (one "
+                 "of: "
+                 "Horizontal, Vertical, Radial360)"},
+             Bad{"Canvas", R"({"renderMode": 7})",
+                 "inline: object 'Bad', component Canvas: field 'renderMode': expected the name of a value, "
+                 "found "
+                 "a number (one of: ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace)"},
+             Bad{"CanvasScaler", R"({"screenMatchMode": "expand"})",
+                 "inline: object 'Bad', component CanvasScaler: field 'screenMatchMode': unknown value "
+                 "'expand' "
+                 "(one of: MatchWidthOrHeight, Expand, Shrink)"},
+             Bad{"Text", R"({"alignment": "Middle"})",
+                 "inline: object 'Bad', component Text: field 'alignment': unknown value 'Middle' (one of: "
+                 "UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, "
+                 "LowerCenter, LowerRight)"},
+         }) {
+        const std::string data =
+            std::string(R"({"objects": [{"name": "Bad", "rectTransform": {}, "components": [)") +
+            R"({"type": ")" + bad.component + R"(", "fields": )" + bad.fields + "}]}]}";
+        EXPECT_FALSE(SceneFile::LoadTextInto(data, "inline", SceneManager::GetActiveScene(), error))
+            << bad.fields;
+        EXPECT_EQ(error, bad.error);
+        EXPECT_EQ(GameObject::Find("Bad"), nullptr) << bad.fields << ": a failed load leaves nothing behind";
+    }
     TypeRegistry::Reset();
 }
 

@@ -2,6 +2,8 @@
 // the retry while the screen has no size, alignment to the camera view, and the pivot helper.
 #include <gtest/gtest.h>
 
+#include "engine/core/scenedata.h"
+#include "engine/core/typeregistry.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/testing/harness.h"
@@ -48,6 +50,37 @@ TEST_F(ScreenTest, SmartAspectRatioCorrectsTheCameraForItsScreen) {
             << c.name << ": the component removes itself";
         Engine::Object::DestroyImmediate(camera->gameObject());
     }
+}
+
+TEST_F(ScreenTest, SmartAspectRatioReadsItsAspectsTableFromSceneData) {
+    if (!Engine::TypeRegistry::IsRegistered("Camera"))
+        Engine::TypeRegistry::Register<Engine::Camera>();
+    if (!Engine::TypeRegistry::IsRegistered("SmartAspectRatio"))
+        Engine::TypeRegistry::Register<Kormo::SmartAspectRatio>();
+    // 5:4 matches nothing in the default table; a table from the data that names it does.
+    Engine::Platform::SetScreenSize(1280, 1024);
+    std::string error;
+    auto correcting = Engine::Template::Parse(R"({"objects": [{"name": "Main Camera", "components": [
+        {"type": "Camera", "fields": {"orthographicSize": 5}},
+        {"type": "SmartAspectRatio", "fields": {"aspects": [{"x": 21, "y": 9, "type": 1}, {"x": 5, "y": 4, "type": 2}]}}]}]})",
+                                              "Camera.json", error);
+    ASSERT_NE(correcting, nullptr) << error;
+    Engine::GameObject* camera = Engine::Instantiate(*correcting);
+    ASSERT_NE(camera, nullptr) << harness.LogText();
+    EXPECT_NEAR(camera->GetComponent<Engine::Camera>()->orthographicSize, (16.f / 9.f) * 5 / 1.25f, 1e-4f)
+        << "5:4 chosen from the data's table keeps the full reference width";
+    Engine::Object::DestroyImmediate(camera);
+
+    auto bad = Engine::Template::Parse(R"({"objects": [{"name": "Main Camera", "components": [
+        {"type": "SmartAspectRatio", "fields": {"aspects": [{"x": 5, "y": 4, "kind": 2}]}}]}]})",
+                                       "Camera.json", error);
+    ASSERT_NE(bad, nullptr) << error;
+    EXPECT_EQ(Engine::Instantiate(*bad), nullptr);
+    EXPECT_TRUE(
+        harness.LogContains(Engine::LogLevel::Error,
+                            "Camera.json: object 'Main Camera', component SmartAspectRatio: field 'aspects': "
+                            "item 0: unknown field 'kind'"))
+        << harness.LogText();
 }
 
 TEST_F(ScreenTest, SafeAreaAnchorsFollowTheSafeArea) {
