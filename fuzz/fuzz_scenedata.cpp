@@ -18,6 +18,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scenedata.h"
 #include "engine/core/typeregistry.h"
+#include "engine/modules.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
+    Runtime::InstallModules(EngineModules());
     Runtime::Reset();
     SceneManager::SetAssetsRoot(scratch.path.string());
     SceneManager::SetContentLoader(&SceneFile::LoadInto);

@@ -19,12 +19,6 @@ constexpr std::array<std::string_view, 4> kTextExtensions = {".txt", ".json", ".
 
 std::map<std::string, std::shared_ptr<const Template>, std::less<>>& Cache() {
     static std::map<std::string, std::shared_ptr<const Template>, std::less<>> cache;
-    // Reset handlers outlive Runtime::Reset(), so one registration lasts the program.
-    static const bool registered = [] {
-        Runtime::AddResetHandler([] { Resources::Reset(); });
-        return true;
-    }();
-    (void)registered;
     return cache;
 }
 

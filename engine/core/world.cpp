@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 
@@ -147,10 +148,12 @@ void FinalCalls(GameObject& object) {
 void World::DestroyNow(Object& object) {
     auto* go = dynamic_cast<GameObject*>(&object);
     std::vector<Component*> dying;
+    std::vector<GameObject*> dyingObjects;
     if (go) {
         MarkDestroying(*go);
         FinalCalls(*go);
         go->ForEachInHierarchy([&](GameObject& o) {
+            dyingObjects.push_back(&o);
             for (auto& c : o.components_) dying.push_back(c.get());
         });
     } else {
@@ -163,8 +166,9 @@ void World::DestroyNow(Object& object) {
         if (c->awoken_ && !c->pendingDelete_) Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
         c->pendingDelete_ = true;
     }
-    for (Component* c : dying)
-        for (const auto& listener : destroyListeners) Guarded(*c, "destroy listener", [&] { listener(*c); });
+    // Modules drop the work these own (routines, tweens, delayed calls) while all is still whole.
+    for (Component* c : dying) Runtime::NotifyDestroyed(*c);
+    for (GameObject* o : dyingObjects) Runtime::NotifyDestroyed(*o);
     needsCompact_ = true;
     Compact();
 

@@ -43,7 +43,6 @@ public:
     static void LogCallbackException(Component& component, const char* method, const char* what);
 
     static void Reset();
-    static inline std::vector<std::function<void(Component&)>> destroyListeners;
 
 private:
     struct Entry {

@@ -18,11 +18,6 @@ struct CameraList {
 
 CameraList& Cameras() {
     static CameraList list;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        Runtime::AddResetHandler([] { list.enabled.clear(); });
-    }
     return list;
 }
 
@@ -97,6 +92,10 @@ Camera* Camera::main() {
 
 const std::vector<Camera*>& Camera::allCameras() {
     return Cameras().enabled;
+}
+
+ModuleDef CameraModule() {
+    return {.name = "render.camera", .reset = [] { Cameras().enabled.clear(); }};
 }
 
 }  // namespace Engine

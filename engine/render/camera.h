@@ -48,4 +48,8 @@ private:
     static std::uint64_t NextCreation();
 };
 
+// The cameras' reset (the enabled list).
+struct ModuleDef;
+ModuleDef CameraModule();
+
 }  // namespace Engine

@@ -23,17 +23,20 @@ struct LayerList {
     std::uint64_t version = 1;
 };
 
-LayerList& Layers() {
+LayerList& LayerStore() {
     static LayerList layers;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        Runtime::AddResetHandler([] {
-            layers.names.clear();
-            layers.loaded = false;
-            ++layers.version;
-        });
-    }
+    return layers;
+}
+
+void ResetLayers() {
+    auto& layers = LayerStore();
+    layers.names.clear();
+    layers.loaded = false;
+    ++layers.version;
+}
+
+LayerList& Layers() {
+    auto& layers = LayerStore();
     if (!layers.loaded) {
         layers.loaded = true;
         std::string file = SceneManager::AssetsRoot() + "/Resources/SortingLayers.json";
@@ -67,11 +70,6 @@ struct RendererList {
 
 RendererList& Renderers() {
     static RendererList list;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        Runtime::AddResetHandler([] { list.enabled.clear(); });
-    }
     return list;
 }
 
@@ -298,4 +296,11 @@ void DrawWorld(RenderTarget& target) {
 }
 
 }  // namespace RenderInternal
+ModuleDef SpriteRendererModule() {
+    return {.name = "render.sprite_renderer", .reset = [] {
+                Renderers().enabled.clear();
+                ResetLayers();
+            }};
+}
+
 }  // namespace Engine

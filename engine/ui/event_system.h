@@ -109,10 +109,6 @@ public:
     template <class Handler>
     static GameObject* FindHandler(GameObject* hit);
 
-    // Makes sure the dispatcher runs in FramePhase::Input (order 100, after Input applied
-    // its events); EventSystem's OnEnable does it.
-    static void EnsureRegistered();
-
     // Feeds one pointer event; the dispatcher calls it for each of the frame's events.
     void Process(const PointerEvent& event);
 
@@ -150,5 +146,10 @@ GameObject* EventSystem::FindHandler(GameObject* hit) {
         if (detail::ForEachHandler<Handler>(t->gameObject(), [](Handler&) {})) return t->gameObject();
     return nullptr;
 }
+
+// The dispatcher's place in the frame (last in the input phase, once the frame's input is
+// applied) and its reset.
+struct ModuleDef;
+ModuleDef EventSystemModule();
 
 }  // namespace Engine

@@ -54,16 +54,11 @@ void WriteWholeFile(const std::filesystem::path& file, const std::string& conten
 
 }  // namespace
 
-void LoadableLangText::EnsureReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] { limits_ = {}; });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef LoadableLangText::Module() {
+    return {.name = "localization.loadable_lang_text", .reset = [] { limits_ = {}; }};
 }
 
 void LoadableLangText::SetRequestLimits(RequestLimits limits) {
-    EnsureReset();
     limits_ = limits;
 }
 

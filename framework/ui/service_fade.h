@@ -14,6 +14,7 @@
 
 #include "engine/core/delegate.h"
 #include "engine/core/math.h"
+#include "engine/core/runtime.h"
 #include "engine/core/typeregistry.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/canvas.h"
@@ -37,6 +38,8 @@ class ServiceFade : public AgentObject<ServiceFade> {
     ENGINE_COMPONENT(ServiceFade)
 
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     static constexpr std::string_view prefab_path = "FadeScreen";
 
     // One running fade: moves the overlay's opacity toward `alpha` by `multiplier` per
@@ -79,7 +82,6 @@ protected:
     void OnAgentAwake() override;
 
 private:
-    static void EnsureReset();
     static void FinishRunningJob();
     static void NotifyDark();
     static void NotifyVisible();
