@@ -100,7 +100,7 @@ struct DelayedCallHandler {
     // Calls `callback` after `time` seconds (unscaled when realtime). Below the last frame's
     // duration it is queued for the next frame instead and the null handle is returned.
     // Throws std::invalid_argument naming "callback" when it is empty. When `any` is an engine
-    // object it owns the call: once it is destroyed the call is dropped unrun (also a call
+    // object (or points to one) it owns the call: once it is destroyed the call is dropped unrun (also a call
     // queued for the next frame); any other `any` is not used.
     template <class Any>
     static Engine::Coroutine Invoke(const Any& any, Engine::Action callback, float time,
@@ -122,6 +122,9 @@ private:
     static Engine::Object* OwnerOf(const Any& any) {
         if constexpr (std::is_base_of_v<Engine::Object, Any>)
             return const_cast<Engine::Object*>(static_cast<const Engine::Object*>(&any));
+        else if constexpr (std::is_pointer_v<Any> &&
+                           std::is_base_of_v<Engine::Object, std::remove_cv_t<std::remove_pointer_t<Any>>>)
+            return const_cast<Engine::Object*>(static_cast<const Engine::Object*>(any));
         else
             return nullptr;
     }

@@ -92,6 +92,8 @@ TEST_F(DeferredOwnerTest, AnInvokeForTheNextFrameIsDroppedWhenItsOwnerGoes) {
     harness.StepFrames(1);
     EXPECT_FALSE(DelayedCallHandler::Invoke(*owned, NoteAction("invoke"), 0.01f))
         << "queued for the next frame";
+    DelayedCallHandler::Invoke(static_cast<Engine::Component*>(owned), NoteAction("invoke by pointer"),
+                               0.01f);
     DelayedCallHandler::Invoke(*this, NoteAction("unowned invoke"), 0.01f);
     Engine::Object::Destroy(owned->gameObject());
     harness.StepFrames(2);
