@@ -63,9 +63,11 @@ struct PhaseStep {
 };
 
 // One declaration per module: the phases it joins, how Runtime::Reset restores its state, and
-// what it drops when an object or component is destroyed (called for each component, then
-// for each game object of the destroyed hierarchy, after OnDestroy and before anything is
-// freed, so the object is still whole).
+// what it drops when an object or component is destroyed. `destroyed` is called once per
+// object, when its end is decided (Destroy when it falls due, DestroyImmediate, a scene
+// unload), for each component and then each game object of the hierarchy, before OnDisable
+// and OnDestroy and while everything is whole. Work created afterwards for an object on its
+// way out is the module's to refuse (a tween dies at once, a routine after its first step).
 struct ModuleDef {
     std::string_view name;
     std::vector<PhaseStep> phases;
@@ -102,7 +104,8 @@ public:
     static std::uint64_t AddTestPhaseHandler(FramePhase phase, Handler handler, int order = 0);
     static void RemoveTestPhaseHandler(std::uint64_t token);
 
-    // Tells every module that `object` is being destroyed (World's destroy path calls it).
+    // Tells every module that `object` is being destroyed (World's destroy path calls it once
+    // per object, when the object is marked for destruction).
     static void NotifyDestroyed(Object& object);
     // Destroys every scene and object, resets time, and runs every module's reset, in the
     // reverse of the installation order (the layers above first). The table itself stays.

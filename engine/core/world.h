@@ -43,6 +43,7 @@ public:
     static void LogCallbackException(Component& component, const char* method, const char* what);
 
     static void Reset();
+    static void SetDestroying(Object& object) { object.destroying_ = true; }
 
 private:
     struct Entry {

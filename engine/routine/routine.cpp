@@ -518,7 +518,8 @@ ModuleDef RoutineModule() {
                        {FramePhase::EndOfFrame, PhaseOrder::RoutinesEndOfFrame,
                         [] { S::RunPass(S::Pass::EndOfFrame); }}},
             .reset = [] { S::ResetAll(); },
-            // Before the host is freed, so locals that touch it in their destructors find it whole.
+            // As soon as the host's end is decided, so locals that touch it in their destructors
+            // find it whole.
             .destroyed = [](Object& object) { S::Destroyed(object); }};
 }
 

@@ -467,12 +467,6 @@ void UpdateAll() {
         const std::uint32_t index = s.active[i];
         Record& r = At(index);
         if (!r.inUse || r.killed || r.parent != kNone) continue;
-        // Destruction waits for the frame's end, when Destroyed kills the tween; until then an
-        // owner already on its way out gets no more callbacks (paused tweens leave the list too).
-        if (Gone(r.watched) || Gone(r.link)) {
-            MarkKilled(index);  // no callback may touch a dead object
-            continue;
-        }
         if (!r.playing || r.completed) continue;
         const double delta = r.independent ? unscaled : scaled;
         if (delta <= 0 && r.started && LoopDuration(r) > kEpsilon) continue;
@@ -494,6 +488,8 @@ void Refile(std::uint32_t index, Record& r, Handle<Object>& slot, Handle<Object>
     S().byOwner.Remove(slot.Id(), {index, r.generation});
     slot = owner;
     S().byOwner.Add(owner.Id(), {index, r.generation});
+    // An owner already on its way out has had its notification: the tween dies unrun now.
+    if (Gone(owner) && r.parent == kNone) MarkKilled(index);
 }
 
 // Runs `f` on the live record of a top-level tween; nested tweens answer through their sequence.

@@ -318,6 +318,27 @@ TEST_F(TweenTest, AnOwnersDestructionDropsItsTweensAndDelayedCallsUnrun) {
     }
 }
 
+// Tweens an owner starts while it goes (from its OnDestroy) or that are given an owner already
+// on its way out die unrun: the owner's one notification has already passed.
+struct StartsATweenWhenDestroyed : Component {
+    std::vector<std::string>* events = nullptr;
+    void OnDestroy() override {
+        Tween::DelayedCall(
+            0.1f, [this] { events->push_back("from OnDestroy"); }, false, gameObject());
+    }
+};
+
+TEST_F(TweenTest, ATweenForAnOwnerOnItsWayOutDiesUnrun) {
+    auto* owner = GameObject::Create("Owner");
+    owner->AddComponent<StartsATweenWhenDestroyed>()->events = &events;
+    Object::Destroy(owner);
+    auto late = ValueTween(10, 1).SetLink(owner).OnUpdate(Record("late update"));
+    EXPECT_FALSE(late.IsActive()) << "linked to an owner that is already going";
+    harness.StepFrames(5);
+    EXPECT_TRUE(events.empty()) << "no tween of a destroyed owner runs, whenever it was made";
+    EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
 TEST_F(TweenTest, ATweenFinishedBeforeItsOwnerGoesLeavesNothingBehind) {
     auto* owner = GameObject::Create("Owner");
     for (int i = 0; i < 3; ++i) Tween::DelayedCall(0.1f, Record("call"), false, owner);
