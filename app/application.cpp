@@ -20,8 +20,10 @@
 #include "engine/core/scenedata.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
+#include "engine/modules.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
+#include "framework/modules.h"
 
 namespace Professions {
 namespace {
@@ -211,6 +213,9 @@ namespace {
 
 int RunGame(const Options& options) {
     using namespace Engine;
+    // The module table, the engine's first: the frame loop and Runtime::Reset read it.
+    Runtime::InstallModules(EngineModules());
+    Runtime::InstallModules(Kormo::FrameworkModules());
     if (!options.logFile.empty() && !Log::SetLogFile(options.logFile)) {
         std::fprintf(stderr, "professions: cannot write the log file %s\n", options.logFile.c_str());
         return 2;

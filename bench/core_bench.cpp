@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
+#include "engine/modules.h"
 #include "engine/routine/routine.h"
 
 namespace {
@@ -49,6 +50,7 @@ Routine Pulse(Transform& transform, bool everyFrame) {
 }
 
 void BuildScene(bool withRoutines) {
+    Runtime::InstallModules(EngineModules());
     Runtime::Reset();
     Log::SetEchoToStderr(false);
     for (int i = 0; i < kObjects; ++i) {

@@ -15,6 +15,7 @@
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
+#include "engine/modules.h"
 #include "engine/tween/tween.h"
 
 namespace {
@@ -69,6 +70,7 @@ void AddTween(Transform* t, int i, float& sink) {
 // Sets up the scene (with or without tweens), warms it up, then times frames.
 void RunScene(benchmark::State& state, bool withTweens) {
     Log::SetEchoToStderr(false);
+    Runtime::InstallModules(EngineModules());
     Runtime::Reset();
     Runtime::SetClock(std::make_unique<TestClock>(kFrame));
     float sink = 0;

@@ -24,6 +24,7 @@
 #include "engine/core/scenedata.h"
 #include "engine/core/typeregistry.h"
 #include "engine/core/world.h"
+#include "engine/modules.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ bool LoadCurrentInput(const std::string& path, Scene scene, std::string& error) 
 class FuzzEngine {
 public:
     FuzzEngine() {
+        Runtime::InstallModules(EngineModules());
         Runtime::Reset();
         const fs::path shm = "/dev/shm";
         std::error_code ec;

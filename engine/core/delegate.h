@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/object.h"
+
 namespace Engine {
 
 namespace detail {
@@ -41,13 +43,25 @@ public:
         StoreBytes(function);
     }
 
-    // A member function of a target object; (target, member) is the identity.
+    // A member function of a target object; (target, member) is the identity. An engine
+    // object (a component) is held by a weak handle: once it is destroyed, calling the
+    // delegate does nothing (and returns a default value).
     template <class T>
-    Delegate(T* target, R (T::*method)(Args...))
-        : call_(
-              [target, method](Args... args) -> R { return (target->*method)(std::forward<Args>(args)...); }),
-          kind_(Kind::Member),
-          target_(target) {
+    Delegate(T* target, R (T::*method)(Args...)) : kind_(Kind::Member), target_(target) {
+        if constexpr (std::is_base_of_v<Object, T>) {
+            call_ = [handle = Handle<T>(target), method](Args... args) -> R {
+                if (T* live = handle.Get()) return (live->*method)(std::forward<Args>(args)...);
+                if constexpr (!std::is_void_v<R>) return R{};
+            };
+            // The object's id joins the identity, so a new object at a freed one's address
+            // never equals a delegate of the old one.
+            const ObjectId id = target ? target->Id() : ObjectId{};
+            token_ = (std::uint64_t{id.index} << 32) | id.generation;
+        } else {
+            call_ = [target, method](Args... args) -> R {
+                return (target->*method)(std::forward<Args>(args)...);
+            };
+        }
         StoreBytes(method);
     }
 
@@ -83,7 +97,7 @@ public:
             case Kind::Function:
                 return a.bytes_ == b.bytes_;
             case Kind::Member:
-                return a.target_ == b.target_ && a.bytes_ == b.bytes_;
+                return a.target_ == b.target_ && a.token_ == b.token_ && a.bytes_ == b.bytes_;
             case Kind::Token:
                 return a.token_ == b.token_;
         }

@@ -24,12 +24,6 @@ bool IsTextExtension(std::string_view extension) {
 
 std::map<std::string, std::shared_ptr<const Template>, std::less<>>& Cache() {
     static std::map<std::string, std::shared_ptr<const Template>, std::less<>> cache;
-    // Reset handlers outlive Runtime::Reset(), so one registration lasts the program.
-    static const bool registered = [] {
-        Runtime::AddResetHandler([] { Resources::Reset(); });
-        return true;
-    }();
-    (void)registered;
     return cache;
 }
 

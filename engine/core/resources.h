@@ -4,7 +4,7 @@
 // "Levels/Farm" finds Resources/Levels/Farm.txt, .json, .xml or .bytes (first found).
 // Absolute paths, '\' and ".." segments are refused with a logged error, so data cannot
 // reach outside the folder. Parsed templates are cached by path until Reset() (which
-// Runtime::Reset() also runs); text and settings are read fresh each call.
+// the core module's reset also runs); text and settings are read fresh each call.
 #pragma once
 
 #include <memory>

@@ -5,24 +5,32 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 
 namespace Engine {
 namespace {
 
-struct PhaseHandler {
-    std::uint64_t token;
+// One step of a phase: a module's step, or a handler a test added.
+struct PhaseEntry {
     FramePhase phase;
     int order;
-    // Shared so that a handler removed while it runs stays alive until it returns.
+    bool fromTest;
+    std::string_view module;
+    void (*run)();
+    std::uint64_t token;
+    // Shared so that a test handler removed while it runs stays alive until it returns.
     std::shared_ptr<const Runtime::Handler> handler;
 };
 
 struct LoopState {
     std::unique_ptr<Clock> clock = std::make_unique<RealClock>();
-    std::vector<PhaseHandler> handlers;
-    std::vector<Runtime::Handler> resetHandlers;
+    std::vector<ModuleDef> modules;
+    // Module steps by phase and order, test handlers after the module steps of their order.
+    std::vector<PhaseEntry> steps;
     std::uint64_t nextToken = 1;
 };
 
@@ -31,14 +39,28 @@ LoopState& State() {
     return state;
 }
 
+bool RunsBefore(const PhaseEntry& a, const PhaseEntry& b) {
+    if (a.order != b.order) return a.order < b.order;
+    return !a.fromTest && b.fromTest;
+}
+
+void Insert(PhaseEntry entry) {
+    auto& steps = State().steps;
+    steps.insert(std::upper_bound(steps.begin(), steps.end(), entry, RunsBefore), std::move(entry));
+}
+
 void RunPhase(FramePhase phase) {
-    // Index walk: a handler may add or remove handlers while the phase runs.
-    auto& handlers = State().handlers;
-    for (std::size_t i = 0; i < handlers.size(); ++i) {
-        if (handlers[i].phase != phase) continue;
-        std::shared_ptr<const Runtime::Handler> handler = handlers[i].handler;
+    // Index walk: a test handler may add or remove handlers while the phase runs.
+    auto& steps = State().steps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].phase != phase) continue;
         try {
-            (*handler)();
+            if (steps[i].run) {
+                steps[i].run();
+            } else {
+                std::shared_ptr<const Runtime::Handler> handler = steps[i].handler;
+                (*handler)();
+            }
         } catch (const std::exception& e) {
             Log::Exception(std::string("Frame phase handler: ") + e.what());
         }
@@ -123,39 +145,79 @@ void Runtime::RunFrame(double rawDelta) {
     World::ProcessDestroys();
 }
 
-std::uint64_t Runtime::AddPhaseHandler(FramePhase phase, Handler handler, int order) {
+void Runtime::InstallModules(std::span<const ModuleDef> modules) {
     auto& s = State();
-    std::uint64_t token = s.nextToken++;
-    PhaseHandler entry{token, phase, order, std::make_shared<const Handler>(std::move(handler))};
-    auto at =
-        std::upper_bound(s.handlers.begin(), s.handlers.end(), entry,
-                         [](const PhaseHandler& a, const PhaseHandler& b) { return a.order < b.order; });
-    s.handlers.insert(at, std::move(entry));
+    for (const ModuleDef& module : modules) {
+        const bool known =
+            std::ranges::any_of(s.modules, [&](const ModuleDef& m) { return m.name == module.name; });
+        if (known) continue;
+        s.modules.push_back(module);
+        for (const PhaseStep& step : module.phases) {
+            const auto taken = std::ranges::find_if(s.steps, [&](const PhaseEntry& e) {
+                return !e.fromTest && e.phase == step.phase && e.order == step.order;
+            });
+            if (taken != s.steps.end()) {
+                Log::Error("Runtime: module '" + std::string(module.name) + "' takes order " +
+                           std::to_string(step.order) + " of a frame phase that '" +
+                           std::string(taken->module) + "' holds; its step is not run");
+                continue;
+            }
+            Insert({step.phase, step.order, false, s.modules.back().name, step.run, 0, nullptr});
+        }
+    }
+}
+
+std::vector<std::string_view> Runtime::PhaseModules(FramePhase phase) {
+    std::vector<std::string_view> names;
+    for (const PhaseEntry& e : State().steps)
+        if (e.phase == phase && !e.fromTest) names.push_back(e.module);
+    return names;
+}
+
+std::uint64_t Runtime::AddTestPhaseHandler(FramePhase phase, Handler handler, int order) {
+    auto& s = State();
+    const std::uint64_t token = s.nextToken++;
+    Insert({phase, order, true, "test", nullptr, token, std::make_shared<const Handler>(std::move(handler))});
     return token;
 }
 
-void Runtime::RemovePhaseHandler(std::uint64_t token) {
-    std::erase_if(State().handlers, [token](const PhaseHandler& h) { return h.token == token; });
+void Runtime::RemoveTestPhaseHandler(std::uint64_t token) {
+    std::erase_if(State().steps, [token](const PhaseEntry& e) { return e.fromTest && e.token == token; });
 }
 
-void Runtime::AddResetHandler(Handler handler) {
-    State().resetHandlers.push_back(std::move(handler));
-}
-
-void Runtime::AddDestroyListener(std::function<void(Component&)> listener) {
-    World::destroyListeners.push_back(std::move(listener));
+void Runtime::NotifyDestroyed(Object& object) {
+    for (const ModuleDef& module : State().modules) {
+        if (!module.destroyed) continue;
+        try {
+            module.destroyed(object);
+        } catch (const std::exception& e) {
+            Log::Exception("Module " + std::string(module.name) + " on a destroyed object: " + e.what());
+        }
+    }
 }
 
 void Runtime::Reset() {
     SceneManager::Reset();
     World::Reset();
     auto& s = State();
-    for (auto it = s.resetHandlers.rbegin(); it != s.resetHandlers.rend(); ++it) (*it)();
-    s.handlers.clear();
+    for (auto it = s.modules.rbegin(); it != s.modules.rend(); ++it)
+        if (it->reset) it->reset();
+    std::erase_if(s.steps, [](const PhaseEntry& e) { return e.fromTest; });
     Time::Reset();
     s.clock = std::make_unique<RealClock>();
     quitting_ = false;
     quitRequested_ = false;
+}
+
+ModuleDef CoreModule() {
+    return {.name = "core", .reset = [] {
+                Resources::Reset();
+                SceneManager::SetBuildList({});
+                SceneManager::SetContentLoader(nullptr);
+                PlayerPrefs::Reset();
+                Random::Reset();
+                Log::ClearCaptured();
+            }};
 }
 
 void Runtime::SendApplicationPause(bool paused) {

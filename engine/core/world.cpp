@@ -6,6 +6,7 @@
 
 #include "engine/core/enabled_list.h"
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 
@@ -97,12 +98,33 @@ void World::RunLateUpdates() {
     }
 }
 
-void World::MarkDestroying(Object& object) {
-    object.destroying_ = true;
-    if (auto* go = dynamic_cast<GameObject*>(&object)) {
-        for (auto& c : go->components_) c->destroying_ = true;
-        for (auto& child : go->children_) MarkDestroying(*child);
+namespace {
+
+// Marks a hierarchy, collecting what was not marked before: components, then game objects.
+void Mark(Object& object, std::vector<Object*>& components, std::vector<Object*>& objects) {
+    auto* go = dynamic_cast<GameObject*>(&object);
+    if (!object.IsDestroying()) (go ? objects : components).push_back(&object);
+    World::SetDestroying(object);
+    if (go) {
+        for (auto& c : go->components())
+            if (!c->IsDestroying()) {
+                components.push_back(c.get());
+                World::SetDestroying(*c);
+            }
+        Transform* t = go->transform();
+        for (int i = 0; i < t->childCount(); ++i) Mark(*t->GetChild(i)->gameObject(), components, objects);
     }
+}
+
+}  // namespace
+
+void World::MarkDestroying(Object& object) {
+    std::vector<Object*> components, objects;
+    Mark(object, components, objects);
+    // Once, when the end is decided: modules drop the deferred work these own (tweens,
+    // routines, delayed calls) at once, while everything is still whole.
+    for (Object* o : components) Runtime::NotifyDestroyed(*o);
+    for (Object* o : objects) Runtime::NotifyDestroyed(*o);
 }
 
 void World::QueueDestroy(Object& object, float delay) {
@@ -158,7 +180,7 @@ void World::DestroyNow(Object& object) {
         });
     } else {
         auto& c = static_cast<Component&>(object);
-        c.destroying_ = true;
+        MarkDestroying(c);
         Deactivate(c);
         dying.push_back(&c);
     }
@@ -166,8 +188,6 @@ void World::DestroyNow(Object& object) {
         if (c->awoken_ && !c->pendingDelete_) Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
         c->pendingDelete_ = true;
     }
-    for (Component* c : dying)
-        for (const auto& listener : destroyListeners) Guarded(*c, "destroy listener", [&] { listener(*c); });
     needsCompact_ = true;
     Compact();
 

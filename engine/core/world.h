@@ -43,7 +43,7 @@ public:
     static void LogCallbackException(Component& component, const char* method, const char* what);
 
     static void Reset();
-    static inline std::vector<std::function<void(Component&)>> destroyListeners;
+    static void SetDestroying(Object& object) { object.destroying_ = true; }
 
 private:
     struct Entry {

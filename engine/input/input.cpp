@@ -30,8 +30,7 @@ struct InputState {
     Vector2 mousePosition;
     // Fingers on the screen, in the order they touched; the first one drives button 0.
     std::vector<int> touches;
-    bool registered = false;
-    bool resetHookAdded = false;
+    bool sdlPump = false;  // InstallSdlPump was called since the last reset
 };
 
 InputState& State() {
@@ -118,7 +117,6 @@ void BeginFrame() {
 }
 
 void Queue(QueuedEvent e) {
-    Input::EnsureRegistered();
     State().queue.push_back(e);
 }
 
@@ -188,19 +186,21 @@ void Input::SimulateKeyUp(KeyCode key) {
     Queue({.isKey = true, .key = key, .keyDown = false});
 }
 
-void Input::EnsureRegistered() {
-    auto& s = State();
-    if (!s.resetHookAdded) {
-        s.resetHookAdded = true;
-        Runtime::AddResetHandler([] {
-            Input::Reset();
-            // Runtime::Reset drops phase handlers after the reset handlers ran.
-            State().registered = false;
-        });
-    }
-    if (s.registered) return;
-    s.registered = true;
-    Runtime::AddPhaseHandler(FramePhase::Input, BeginFrame, 0);
+void Input::InstallSdlPump() {
+    State().sdlPump = true;
+}
+
+ModuleDef InputModule() {
+    return {.name = "input",
+            .phases = {{FramePhase::Input, PhaseOrder::SdlEvents,
+                        [] {
+                            if (State().sdlPump) Input::PumpSdlEvents();
+                        }},
+                       {FramePhase::Input, PhaseOrder::InputState, BeginFrame}},
+            .reset = [] {
+                Input::Reset();
+                State().sdlPump = false;
+            }};
 }
 
 void Input::Reset() {

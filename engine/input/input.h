@@ -126,16 +126,17 @@ public:
 
     // Polls SDL's events (a no-op until SDL's event subsystem runs): pointers and keys go to
     // the queue, a quit event asks the runtime to quit, window focus and minimise become
-    // application focus and pause events, a resize sets Platform's screen size. The app
-    // calls this in FramePhase::Input before order 0 (InstallSdlPump does exactly that).
+    // application focus and pause events, a resize sets Platform's screen size. The input
+    // module calls it in FramePhase::Input at PhaseOrder::SdlEvents once InstallSdlPump ran.
     static void PumpSdlEvents();
-    // Registers PumpSdlEvents in FramePhase::Input (order -10); again after Runtime::Reset.
+    // Turns the pump on until the next Runtime::Reset (a window does; headless runs do not).
     static void InstallSdlPump();
-
-    // Makes sure the Input phase handler (order 0) is registered; every Simulate call does it.
-    static void EnsureRegistered();
     // Forgets every pressed key, pointer and queued event.
     static void Reset();
 };
+
+// Input's place in the frame (the window's events, then the frame's input state) and its reset.
+struct ModuleDef;
+ModuleDef InputModule();
 
 }  // namespace Engine

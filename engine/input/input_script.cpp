@@ -123,8 +123,6 @@ struct PlayerState {
     Vector2 tapPoint;
     bool playing = false;
     int failed = 0;
-    bool registered = false;
-    bool resetHookAdded = false;
 };
 
 PlayerState& Player() {
@@ -251,24 +249,12 @@ std::optional<InputScript> InputScript::Load(const std::string& path) {
 
 void InputScriptPlayer::Play(InputScript script) {
     auto& s = Player();
-    if (!s.resetHookAdded) {
-        s.resetHookAdded = true;
-        Runtime::AddResetHandler([] {
-            InputScriptPlayer::Stop();
-            Player().registered = false;
-        });
-    }
     s.steps = std::move(script.steps);
     s.index = 0;
     s.calls = 0;
     s.elapsed = 0;
     s.failed = 0;
     s.playing = true;
-    if (!s.registered) {
-        s.registered = true;
-        Runtime::AddPhaseHandler(FramePhase::Input, PlayFrame, -20);
-    }
-    Input::EnsureRegistered();
 }
 
 void InputScriptPlayer::Stop() {
@@ -283,6 +269,13 @@ bool InputScriptPlayer::isPlaying() {
 }
 int InputScriptPlayer::failedSteps() {
     return Player().failed;
+}
+
+ModuleDef InputScriptModule() {
+    // The failed count stays: it tells the caller how the last script went, after a reset too.
+    return {.name = "input.script",
+            .phases = {{FramePhase::Input, PhaseOrder::InputScript, PlayFrame}},
+            .reset = InputScriptPlayer::Stop};
 }
 
 }  // namespace Engine

@@ -46,13 +46,17 @@ struct InputScript {
 // Plays one script at a time.
 class InputScriptPlayer {
 public:
-    // Starts the script from its first step in the next frame's Input phase (order -20),
-    // replacing a script still playing.
+    // Starts the script from its first step in the next frame's Input phase
+    // (PhaseOrder::InputScript), replacing a script still playing.
     static void Play(InputScript script);
     static void Stop();
     static bool isPlaying();
     // Steps that could not be played since Play.
     static int failedSteps();
 };
+
+// The script player's place in the frame (first in the input phase) and its reset.
+struct ModuleDef;
+ModuleDef InputScriptModule();
 
 }  // namespace Engine

@@ -182,10 +182,4 @@ void Input::PumpSdlEvents() {
     }
 }
 
-void Input::InstallSdlPump() {
-    EnsureRegistered();
-    Runtime::AddPhaseHandler(
-        FramePhase::Input, [] { PumpSdlEvents(); }, -10);
-}
-
 }  // namespace Engine

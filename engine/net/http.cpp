@@ -63,8 +63,6 @@ struct ClientState {
     // Refused requests, completed on the next frame like every other request.
     std::vector<std::shared_ptr<Transfer>> refused;
     std::string caBundle;
-    bool polling = false;
-    bool resetRegistered = false;
 
     ~ClientState() {
         for (auto& t : active) {
@@ -152,20 +150,10 @@ void ResetClient() {
     if (s.multi) curl_multi_cleanup(s.multi);
     s.multi = nullptr;
     s.caBundle.clear();
-    // Runtime::Reset drops every phase handler right after the reset handlers.
-    s.polling = false;
-}
-
-void EnsureResetHandler() {
-    auto& s = State();
-    if (s.resetRegistered) return;
-    s.resetRegistered = true;
-    Runtime::AddResetHandler(ResetClient);
 }
 
 // Returns false (with an error logged) when libcurl cannot be set up.
 bool EnsureStarted() {
-    EnsureResetHandler();
     auto& s = State();
     if (!s.multi) {
         static const CURLcode globalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -178,10 +166,6 @@ bool EnsureStarted() {
             Log::Error("Http: libcurl could not create its transfer handle");
             return false;
         }
-    }
-    if (!s.polling) {
-        s.polling = true;
-        Runtime::AddPhaseHandler(FramePhase::Input, Poll);
     }
     return true;
 }
@@ -430,8 +414,13 @@ Request Get(const RequestDef& def) {
 }
 
 void SetCaBundlePath(std::string path) {
-    EnsureResetHandler();
     State().caBundle = std::move(path);
+}
+
+ModuleDef Module() {
+    // Runs every frame: a request refused before the client started still gets its answer.
+    return {
+        .name = "net.http", .phases = {{FramePhase::Input, PhaseOrder::Http, Poll}}, .reset = ResetClient};
 }
 
 const std::string& CaBundlePath() {

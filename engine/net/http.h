@@ -16,6 +16,10 @@
 
 #include "engine/core/scene.h"
 
+namespace Engine {
+struct ModuleDef;
+}
+
 namespace Engine::Http {
 
 struct Header {
@@ -102,5 +106,9 @@ const std::string& CaBundlePath();
 
 // Transfers on the network now (refused and finished requests do not count).
 int ActiveTransfers();
+
+// The client's place in the frame (the input phase, where finished transfers call back) and
+// its reset (every transfer cancelled).
+ModuleDef Module();
 
 }  // namespace Engine::Http

@@ -30,14 +30,6 @@ State& GetState() {
     return state;
 }
 
-void RegisterReset() {
-    static const bool registered = [] {
-        Runtime::AddResetHandler([] { EngineAnalytics::Reset(); });
-        return true;
-    }();
-    (void)registered;
-}
-
 // The float's shortest decimal form read back as a double, so 1.1f is written as 1.1.
 double ShortestDouble(float value) {
     char text[32];
@@ -84,7 +76,6 @@ std::string EngineAnalytics::ToJsonLine(const Event& event) {
 }
 
 void EngineAnalytics::CustomEvent(std::string_view name, Fields fields) {
-    RegisterReset();
     Event event{std::string(name), std::move(fields)};
     const std::string line = ToJsonLine(event);
     const std::filesystem::path path = FilePath();
@@ -114,7 +105,6 @@ bool EngineAnalytics::limitUserTracking() {
 }
 
 void EngineAnalytics::SetLimitUserTracking(bool on) {
-    RegisterReset();
     State& s = GetState();
     std::lock_guard lock(s.mutex);
     s.limitUserTracking = on;
@@ -127,7 +117,6 @@ bool EngineAnalytics::deviceStatsEnabled() {
 }
 
 void EngineAnalytics::SetDeviceStatsEnabled(bool on) {
-    RegisterReset();
     State& s = GetState();
     std::lock_guard lock(s.mutex);
     s.deviceStats = on;

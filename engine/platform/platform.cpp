@@ -2,6 +2,9 @@
 // language, clipboard, screen saver and browser.
 #include "engine/platform/platform.h"
 
+#include "engine/core/runtime.h"
+#include "engine/platform/engine_analytics.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -375,6 +378,13 @@ void Platform::SetInternetReachability(NetworkReachability reachability) {
 void Platform::Reset() {
     std::lock_guard lock(TheShared().mutex);
     TheShared().state = State{};
+}
+
+ModuleDef PlatformModule() {
+    return {.name = "platform", .reset = [] {
+                EngineAnalytics::Reset();
+                Platform::Reset();
+            }};
 }
 
 }  // namespace Engine

@@ -98,4 +98,8 @@ public:
     static void Reset();
 };
 
+// The platform stand-ins' reset (the platform seam and the engine's analytics client).
+struct ModuleDef;
+ModuleDef PlatformModule();
+
 }  // namespace Engine

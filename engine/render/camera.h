@@ -46,4 +46,7 @@ private:
     static std::uint64_t NextCreation();
 };
 
+// The cameras' reset (the enabled list).
+struct ModuleDef;
+
 }  // namespace Engine

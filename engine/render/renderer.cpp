@@ -12,6 +12,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/render/sprite.h"
+#include "engine/render/text.h"
 #include "engine/render/texture_impl.h"
 
 namespace Engine {
@@ -325,7 +327,6 @@ struct RendererState {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SdlTarget> target;
     std::uint64_t generation = 0;
-    std::uint64_t phaseToken = 0;
     std::uint64_t worldPass = 0;
     std::int64_t frames = 0;
     std::vector<PassEntry> passes;
@@ -339,17 +340,6 @@ struct RendererState {
 RendererState& State() {
     static RendererState state;
     return state;
-}
-
-void EnsureResetHook() {
-    auto& s = State();
-    if (s.resetHooked) return;
-    s.resetHooked = true;
-    Runtime::AddResetHandler([] {
-        Renderer::Shutdown();
-        State().passes.clear();
-        State().added.clear();
-    });
 }
 
 void InsertPass(PassEntry entry) {
@@ -422,7 +412,6 @@ void WarnOnce(std::string_view key, std::string_view message) {
 
 bool Renderer::Init(const RendererDef& def) {
     Shutdown();
-    EnsureResetHook();
     auto& s = State();
     s.def = def;
     s.def.width = std::max(1, def.width);
@@ -453,14 +442,11 @@ bool Renderer::Init(const RendererDef& def) {
     s.frames = 0;
     s.target = std::make_unique<SdlTarget>(s.renderer, s.def.width, s.def.height, s.generation);
     s.worldPass = AddDrawPass(RenderInternal::DrawWorld, 0);
-    s.phaseToken = Runtime::AddPhaseHandler(FramePhase::Render, [] { Renderer::RenderFrame(); });
     return true;
 }
 
 void Renderer::Shutdown() {
     auto& s = State();
-    if (s.phaseToken) Runtime::RemovePhaseHandler(s.phaseToken);
-    s.phaseToken = 0;
     RenderInternal::DropUploads();
     s.target.reset();
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
@@ -530,7 +516,6 @@ Color Renderer::ReadPixel(int x, int y) {
 }
 
 std::uint64_t AddDrawPass(DrawPass pass, int order) {
-    EnsureResetHook();
     auto& s = State();
     std::uint64_t token = s.nextPassToken++;
     PassEntry entry{token, order, std::move(pass)};
@@ -550,6 +535,18 @@ void RemoveDrawPass(std::uint64_t token) {
         s.passesChanged = true;
     else
         std::erase_if(s.passes, [](const PassEntry& p) { return !p.pass; });
+}
+
+ModuleDef RenderModule() {
+    return {.name = "render",
+            .phases = {{FramePhase::Render, PhaseOrder::Renderer, Renderer::RenderFrame}},
+            .reset = [] {
+                SpriteTextures::Clear();
+                TextRenderer::Clear();
+                Renderer::Shutdown();
+                State().passes.clear();
+                State().added.clear();
+            }};
 }
 
 }  // namespace Engine

@@ -51,4 +51,9 @@ public:
     static std::int64_t framesDrawn();
 };
 
+// The renderer's place in the frame (the render phase, once Init succeeded) and its reset:
+// the backend, the draw passes, the sprite and text caches.
+struct ModuleDef;
+ModuleDef RenderModule();
+
 }  // namespace Engine

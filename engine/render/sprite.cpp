@@ -39,15 +39,10 @@ struct Caches {
     std::map<std::string, Texture, std::less<>> textures;
     TTF_Font* emoji = nullptr;
     bool emojiTried = false;
-    bool hooked = false;
 };
 
 Caches& GetCaches() {
     static Caches caches;
-    if (!caches.hooked) {
-        caches.hooked = true;
-        Runtime::AddResetHandler([] { SpriteTextures::Clear(); });
-    }
     return caches;
 }
 

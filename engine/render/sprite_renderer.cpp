@@ -23,17 +23,20 @@ struct LayerList {
     std::uint64_t version = 1;
 };
 
-LayerList& Layers() {
+LayerList& LayerStore() {
     static LayerList layers;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        Runtime::AddResetHandler([] {
-            layers.names.clear();
-            layers.loaded = false;
-            ++layers.version;
-        });
-    }
+    return layers;
+}
+
+void ResetLayers() {
+    auto& layers = LayerStore();
+    layers.names.clear();
+    layers.loaded = false;
+    ++layers.version;
+}
+
+LayerList& Layers() {
+    auto& layers = LayerStore();
     if (!layers.loaded) {
         layers.loaded = true;
         std::string file = SceneManager::AssetsRoot() + "/Resources/SortingLayers.json";
@@ -267,4 +270,10 @@ void DrawWorld(RenderTarget& target) {
 }
 
 }  // namespace RenderInternal
+
+// The enabled renderers are the core's list; what is left to reset is the layer table.
+ModuleDef SpriteRendererModule() {
+    return {.name = "render.sprite_renderer", .reset = ResetLayers};
+}
+
 }  // namespace Engine

@@ -89,4 +89,8 @@ class WorldRectMask : public Component {
     Vector2 offset;
 };
 
+// The sprite renderers' reset: the enabled list and the sorting layers, read again on next use.
+struct ModuleDef;
+ModuleDef SpriteRendererModule();
+
 }  // namespace Engine

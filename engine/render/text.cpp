@@ -47,15 +47,10 @@ struct Line {
 struct State {
     std::unordered_multimap<std::size_t, std::pair<TextRequest, TextResult>> cache;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    bool hooked = false;
 };
 
 State& GetState() {
     static State s;
-    if (!s.hooked) {
-        s.hooked = true;
-        Runtime::AddResetHandler([] { TextRenderer::Clear(); });
-    }
     return s;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/owner_index.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
 
@@ -81,14 +82,18 @@ YieldInstruction Routine::Current() const {
 
 class RoutineScheduler {
 public:
-    static Coroutine Start(Component& host, std::shared_ptr<IEnumerator> enumerator);
+    static Coroutine Start(Component& host, std::shared_ptr<IEnumerator> enumerator, Object* owner);
     static void Stop(Coroutine routine);
     static void StopAll(const Component& host);
     static void StopEnumerator(const Component& host, const IEnumerator* enumerator);
     static bool IsRunning(Coroutine routine);
     static std::size_t RunningCount();
+    static void ResetAll();
+    // Ends, without another step, the routines hosted on or owned by `object`.
+    static void Destroyed(Object& object);
 
 private:
+    friend ModuleDef RoutineModule();
     enum class Pass { FixedUpdate, Routines, EndOfFrame };
     enum class Wait : std::uint8_t {
         None,
@@ -106,6 +111,7 @@ private:
     struct Task {
         std::shared_ptr<IEnumerator> enumerator;
         Handle<Component> host;
+        Handle<Object> owner;             // null unless the routine was started with one
         std::uint32_t deactivations = 0;  // of the host's object when the routine started
         Coroutine self;
         bool running = false;  // inside its own step: its frame must not be destroyed now
@@ -126,10 +132,8 @@ private:
         std::uint64_t serial = 0;
     };
 
-    static void EnsureRegistered();
-    static void ResetAll();
-    static Task& Create(const Handle<Component>& host, std::uint32_t deactivations,
-                        std::shared_ptr<IEnumerator> enumerator);
+    static Task& Create(const Handle<Component>& host, const Handle<Object>& owner,
+                        std::uint32_t deactivations, std::shared_ptr<IEnumerator> enumerator);
     static Task* Find(Coroutine routine);
     static void Step(Task& task);
     static bool Accept(Task& task, const YieldInstruction& instruction);
@@ -151,29 +155,14 @@ private:
     static inline std::vector<std::uint32_t> freeSlots_;
     // Never reset, so that a handle kept across Runtime::Reset cannot name a new routine.
     static inline std::uint64_t nextSerial_ = 1;
+    // Live routines by host and by owner, for Destroyed.
+    static inline OwnerIndex<Coroutine> byObject_;
     static inline int depth_ = 0;
-    static inline bool registered_ = false;
-    static inline bool resetHooked_ = false;
     static inline bool wakePending_ = false;
     static inline bool needsCompact_ = false;
     static inline std::uint64_t fixedPasses_ = 0;
     static inline std::uint64_t endOfFramePasses_ = 0;
 };
-
-void RoutineScheduler::EnsureRegistered() {
-    if (!resetHooked_) {
-        resetHooked_ = true;
-        Runtime::AddResetHandler([] { ResetAll(); });
-        // Routines die with their host before it is freed, so locals that touch the host in
-        // their destructors still find it whole.
-        Runtime::AddDestroyListener([](Component& host) { StopAll(host); });
-    }
-    if (registered_) return;
-    registered_ = true;
-    Runtime::AddPhaseHandler(FramePhase::AfterFixedUpdate, [] { RunPass(Pass::FixedUpdate); });
-    Runtime::AddPhaseHandler(FramePhase::Routines, [] { RunPass(Pass::Routines); });
-    Runtime::AddPhaseHandler(FramePhase::EndOfFrame, [] { RunPass(Pass::EndOfFrame); });
-}
 
 void RoutineScheduler::ResetAll() {
     // Tearing a frame down may start or stop routines; the index walk ends those too.
@@ -184,11 +173,15 @@ void RoutineScheduler::ResetAll() {
     wakePending_ = false;
     needsCompact_ = depth_ != 0;
     fixedPasses_ = endOfFramePasses_ = 0;
-    // Runtime::Reset clears the phase handlers after this; the next start registers again.
-    registered_ = false;
+    byObject_.Clear();
 }
 
-Coroutine RoutineScheduler::Start(Component& host, std::shared_ptr<IEnumerator> enumerator) {
+void RoutineScheduler::Destroyed(Object& object) {
+    for (Coroutine routine : byObject_.Take(object.Id()))
+        if (Task* task = Find(routine)) End(*task);
+}
+
+Coroutine RoutineScheduler::Start(Component& host, std::shared_ptr<IEnumerator> enumerator, Object* owner) {
     GameObject* object = host.gameObject();
     if (!object || !object->activeInHierarchy()) {
         Log::Error("Coroutine couldn't be started because the the game object '" +
@@ -199,19 +192,21 @@ Coroutine RoutineScheduler::Start(Component& host, std::shared_ptr<IEnumerator> 
         Log::Error("Coroutine couldn't be started on '" + object->name() + "' because the routine is empty");
         return {};
     }
-    EnsureRegistered();
-    Task& task = Create(Handle<Component>(&host), object->deactivationCount(), std::move(enumerator));
+    Task& task = Create(Handle<Component>(&host), Handle<Object>(owner), object->deactivationCount(),
+                        std::move(enumerator));
     Coroutine handle = task.self;
     Step(task);
     return handle;
 }
 
-RoutineScheduler::Task& RoutineScheduler::Create(const Handle<Component>& host, std::uint32_t deactivations,
+RoutineScheduler::Task& RoutineScheduler::Create(const Handle<Component>& host, const Handle<Object>& owner,
+                                                 std::uint32_t deactivations,
                                                  std::shared_ptr<IEnumerator> enumerator) {
     auto owned = std::make_unique<Task>();
     Task& task = *owned;
     task.enumerator = std::move(enumerator);
     task.host = host;
+    task.owner = owner;
     task.deactivations = deactivations;
     std::uint32_t slot;
     if (!freeSlots_.empty()) {
@@ -223,6 +218,8 @@ RoutineScheduler::Task& RoutineScheduler::Create(const Handle<Component>& host, 
     }
     slots_[slot] = {&task, nextSerial_++};
     task.self = Coroutine(slot, slots_[slot].serial);
+    byObject_.Add(host.Id(), task.self);
+    if (owner.Id() != host.Id()) byObject_.Add(owner.Id(), task.self);
     tasks_.push_back(std::move(owned));
     return task;
 }
@@ -265,6 +262,10 @@ void RoutineScheduler::StopEnumerator(const Component& host, const IEnumerator* 
 bool RoutineScheduler::HostValid(const Task& task) {
     const Component* host = task.host.Get();
     if (!host || host->IsDestroying()) return false;
+    if (task.owner.Id().generation) {
+        const Object* owner = task.owner.Get();
+        if (!owner || owner->IsDestroying()) return false;
+    }
     const GameObject* object = host->gameObject();
     return object && object->deactivationCount() == task.deactivations;
 }
@@ -370,7 +371,7 @@ bool RoutineScheduler::Accept(Task& task, const YieldInstruction& instruction) {
         case Kind::Nested: {
             // The child is made (and waited on) before its first step, so that a stop of
             // this routine from inside that step takes the child along.
-            Task& child = Create(task.host, task.deactivations, instruction.nested());
+            Task& child = Create(task.host, task.owner, task.deactivations, instruction.nested());
             task.wait = Wait::Nested;
             task.target = child.self;
             Step(child);
@@ -420,6 +421,8 @@ void RoutineScheduler::End(Task& task) {
     Slot& slot = slots_[task.self.slot_];
     slot = {};
     freeSlots_.push_back(task.self.slot_);
+    byObject_.Remove(task.host.Id(), task.self);
+    byObject_.Remove(task.owner.Id(), task.self);
     if (task.wait == Wait::Nested)
         if (Task* child = Find(task.target)) End(*child);
     // reset() empties the pointer before the destructors run, and those may look at this
@@ -496,12 +499,12 @@ bool Coroutine::IsRunning() const {
     return RoutineScheduler::IsRunning(*this);
 }
 
-Coroutine StartCoroutine(Component& host, Routine routine) {
-    return RoutineScheduler::Start(host, std::make_shared<Routine>(std::move(routine)));
+Coroutine StartCoroutine(Component& host, Routine routine, Object* owner) {
+    return RoutineScheduler::Start(host, std::make_shared<Routine>(std::move(routine)), owner);
 }
 
-Coroutine StartCoroutine(Component& host, std::unique_ptr<IEnumerator> routine) {
-    return RoutineScheduler::Start(host, std::shared_ptr<IEnumerator>(std::move(routine)));
+Coroutine StartCoroutine(Component& host, std::unique_ptr<IEnumerator> routine, Object* owner) {
+    return RoutineScheduler::Start(host, std::shared_ptr<IEnumerator>(std::move(routine)), owner);
 }
 
 void StopCoroutine(Coroutine routine) {
@@ -518,6 +521,20 @@ void StopAllCoroutines(Component& host) {
 
 std::size_t RunningCoroutineCount() {
     return RoutineScheduler::RunningCount();
+}
+
+ModuleDef RoutineModule() {
+    using S = RoutineScheduler;
+    return {.name = "routines",
+            .phases = {{FramePhase::AfterFixedUpdate, PhaseOrder::RoutinesAfterFixedUpdate,
+                        [] { S::RunPass(S::Pass::FixedUpdate); }},
+                       {FramePhase::Routines, PhaseOrder::Routines, [] { S::RunPass(S::Pass::Routines); }},
+                       {FramePhase::EndOfFrame, PhaseOrder::RoutinesEndOfFrame,
+                        [] { S::RunPass(S::Pass::EndOfFrame); }}},
+            .reset = [] { S::ResetAll(); },
+            // As soon as the host's end is decided, so locals that touch it in their destructors
+            // find it whole.
+            .destroyed = [](Object& object) { S::Destroyed(object); }};
 }
 
 void RoutineHost::OnDisable() {

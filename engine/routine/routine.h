@@ -226,9 +226,11 @@ private:
 
 // Starts a routine on a host component: runs its first step now and the rest from the
 // frame loop. Fails with a logged error and returns a null handle when the host's object
-// is inactive in the hierarchy (or the routine is empty).
-Coroutine StartCoroutine(Component& host, Routine routine);
-Coroutine StartCoroutine(Component& host, std::unique_ptr<IEnumerator> routine);
+// is inactive in the hierarchy (or the routine is empty). The routine also ends, without
+// running another step, when its optional `owner` (another object whose work it does) is
+// destroyed or on its way out.
+Coroutine StartCoroutine(Component& host, Routine routine, Object* owner = nullptr);
+Coroutine StartCoroutine(Component& host, std::unique_ptr<IEnumerator> routine, Object* owner = nullptr);
 // Stops a routine (and the routine it runs nested); does nothing for an ended or null one.
 // Safe from anywhere, the routine itself included: a routine that stops itself runs on to
 // its next yield and then ends.
@@ -240,6 +242,11 @@ void StopCoroutine(Component& host, const IEnumerator* routine);
 void StopAllCoroutines(Component& host);
 // Routines that have not ended, on every host.
 std::size_t RunningCoroutineCount();
+
+// The routine scheduler's place in the frame (after the fixed step, the routines phase, the
+// end of the frame), its reset, and the end of the routines of a destroyed host or owner.
+struct ModuleDef;
+ModuleDef RoutineModule();
 
 // A component base for hosts: member forms of the calls above, and routines stop at once
 // when this component is disabled by its object leaving the hierarchy, or is destroyed.

@@ -6,20 +6,16 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/core/prefs.h"
-#include "engine/core/random.h"
+#include "engine/modules.h"
 #include "engine/platform/platform.h"
 
 namespace Engine::Testing {
 
 void ResetEngine() {
+    // A test boot of a layer above installs the engine's list and then its own; for engine
+    // tests this is the install (a list installed again changes nothing).
+    Runtime::InstallModules(EngineModules());
     Runtime::Reset();
-    SceneManager::SetBuildList({});
-    SceneManager::SetContentLoader(nullptr);
-    PlayerPrefs::Reset();
-    Random::Reset();
-    Platform::Reset();
-    Log::ClearCaptured();
 }
 
 std::filesystem::path TempDir() {

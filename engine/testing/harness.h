@@ -64,7 +64,8 @@ private:
     TestClock* clock_;
 };
 
-// Resets every static service and the engine (what each Harness does at both ends).
+// Installs the engine's modules (once) and resets every module and the engine (what each
+// Harness does at both ends).
 void ResetEngine();
 
 // A folder of this test process's own, made on first use: tests run in parallel processes,

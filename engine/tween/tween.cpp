@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/owner_index.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/tween/tween_system.h"
@@ -74,14 +75,21 @@ struct Record {
     double sequencePosition = -1;  // -1: before the start, so callbacks at 0 fire
 };
 
+// A record as the owner index files it.
+struct RecordKey {
+    std::uint32_t index;
+    std::uint32_t generation;
+    constexpr bool operator==(const RecordKey&) const = default;
+};
+
 struct State {
     std::deque<Record> pool;
+    // Records by watched target and by link, so a destroyed owner finds its tweens at once.
+    OwnerIndex<RecordKey> byOwner;
     std::vector<std::uint32_t> freeSlots;
     std::vector<std::uint32_t> active;  // creation order; nested tweens leave it at the next cleanup
     Ease::Type defaultEase = Ease::OutQuad;
     bool needsCleanup = false;  // a record was killed or nested since the last cleanup
-    bool phaseRegistered = false;
-    bool resetRegistered = false;
 };
 
 State& S() {
@@ -100,22 +108,7 @@ void ResetState() {
     s.active.clear();
     s.needsCleanup = false;
     s.defaultEase = Ease::OutQuad;
-    // Runtime::Reset drops every phase handler after running the reset handlers.
-    s.phaseRegistered = false;
-}
-
-void UpdateAll();
-
-void EnsureRegistered() {
-    auto& s = S();
-    if (!s.resetRegistered) {
-        Runtime::AddResetHandler(ResetState);
-        s.resetRegistered = true;
-    }
-    if (!s.phaseRegistered) {
-        Runtime::AddPhaseHandler(FramePhase::Tweens, UpdateAll);
-        s.phaseRegistered = true;
-    }
+    s.byOwner.Clear();
 }
 
 bool Alive(std::uint32_t index, std::uint32_t generation) {
@@ -130,7 +123,6 @@ Record* Find(const TweenHandle& h) {
 }
 
 std::uint32_t Allocate(Kind kind) {
-    EnsureRegistered();
     auto& s = S();
     std::uint32_t index;
     if (!s.freeSlots.empty()) {
@@ -152,6 +144,8 @@ void Free(std::uint32_t index) {
     Record& r = At(index);
     for (const SequenceItem& item : r.items)
         if (item.child != kNone) Free(item.child);
+    S().byOwner.Remove(r.watched.Id(), {index, r.generation});
+    S().byOwner.Remove(r.link.Id(), {index, r.generation});
     std::uint32_t generation = r.generation + 1;
     if (generation == 0) generation = 1;
     r = Record{};
@@ -473,17 +467,29 @@ void UpdateAll() {
         const std::uint32_t index = s.active[i];
         Record& r = At(index);
         if (!r.inUse || r.killed || r.parent != kNone) continue;
-        // Paused ones too: a tween whose object is gone must not wait in the paused list.
-        if (Gone(r.watched) || Gone(r.link)) {
-            MarkKilled(index);  // no callback may touch a dead object
-            continue;
-        }
         if (!r.playing || r.completed) continue;
         const double delta = r.independent ? unscaled : scaled;
         if (delta <= 0 && r.started && LoopDuration(r) > kEpsilon) continue;
         Goto(index, r.time + delta);
     }
     Cleanup();
+}
+
+// Kills, silently, the top-level tweens that watch or are linked to a destroyed object;
+// nested tweens go with their sequence.
+void Destroyed(Object& object) {
+    for (const RecordKey key : S().byOwner.Take(object.Id()))
+        if (Alive(key.index, key.generation) && At(key.index).parent == kNone) MarkKilled(key.index);
+}
+
+// Files a record under a new watched target or link in place of the old one. A record is
+// filed once per slot, so a target that is also the link is filed twice and taken out twice.
+void Refile(std::uint32_t index, Record& r, Handle<Object>& slot, Handle<Object> owner) {
+    S().byOwner.Remove(slot.Id(), {index, r.generation});
+    slot = owner;
+    S().byOwner.Add(owner.Id(), {index, r.generation});
+    // An owner already on its way out has had its notification: the tween dies unrun now.
+    if (Gone(owner) && r.parent == kNone) MarkKilled(index);
 }
 
 // Runs `f` on the live record of a top-level tween; nested tweens answer through their sequence.
@@ -660,11 +666,11 @@ TweenHandle TweenHandle::SetId(std::string_view id) const {
 TweenHandle TweenHandle::SetTargetImpl(const void* target, Handle<Object> watched) const {
     return Configure(*this, [&](Record& r) {
         r.target = target;
-        r.watched = watched;
+        Refile(index(), r, r.watched, watched);
     });
 }
 TweenHandle TweenHandle::SetLink(Handle<Object> owner) const {
-    return Configure(*this, [&](Record& r) { r.link = owner; });
+    return Configure(*this, [&](Record& r) { Refile(index(), r, r.link, owner); });
 }
 TweenHandle TweenHandle::OnStart(std::function<void()> callback) const {
     return Configure(*this, [&](Record& r) { r.onStart = std::move(callback); });
@@ -899,8 +905,17 @@ Engine::Sequence Tween::Sequence() {
     return TweenSystem::CreateSequence();
 }
 
-TweenHandle Tween::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
-    return TweenSystem::CreateDelayedCall(delay, std::move(callback), ignoreTimeScale);
+TweenHandle Tween::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale,
+                               Object* owner) {
+    TweenHandle call = TweenSystem::CreateDelayedCall(delay, std::move(callback), ignoreTimeScale);
+    return owner ? call.SetLink(owner) : call;
+}
+
+ModuleDef TweenModule() {
+    return {.name = "tweens",
+            .phases = {{FramePhase::Tweens, PhaseOrder::Tweens, UpdateAll}},
+            .reset = ResetState,
+            .destroyed = Destroyed};
 }
 
 TweenHandle Tween::Float(float from, float to, float duration, std::function<void(float)> onValue) {

@@ -108,7 +108,7 @@ public:
     TweenHandle SetTarget(const Handle<T>& target) const {
         return SetTarget(target.Get());
     }
-    // The tween dies silently (no callback) once this object is destroyed.
+    // The tween's owner: it dies silently (no callback) once this object is destroyed.
     TweenHandle SetLink(Handle<Object> owner) const;
 
     // Callbacks, one of each; setting one replaces the previous.
@@ -267,8 +267,10 @@ public:
     static Engine::Sequence Sequence();
 
     // Calls `callback` after `delay` seconds (0: on the next tween update). Equal due times fire
-    // in the order the calls were made. `ignoreTimeScale`: count real (unscaled) seconds.
-    static TweenHandle DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = false);
+    // in the order the calls were made. `ignoreTimeScale`: count real (unscaled) seconds. With an
+    // `owner`, the call is dropped unrun when the owner is destroyed (the tween's link).
+    static TweenHandle DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = false,
+                                   Object* owner = nullptr);
 
     static TweenSelection ById(int id);
     static TweenSelection ById(std::string_view id);
@@ -299,5 +301,10 @@ private:
     static TweenHandle ToValue(std::function<Color()> getter, std::function<void(Color)> setter, Color end,
                                float duration);
 };
+
+// The tween library's place in the frame (the tweens phase), its reset, and the silent end of
+// the tweens a destroyed object watched or owned.
+struct ModuleDef;
+ModuleDef TweenModule();
 
 }  // namespace Engine

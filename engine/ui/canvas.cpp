@@ -35,7 +35,6 @@ WorldProjection MainCameraProjection() {
 
 struct ProjectionState {
     WorldProjection projection = MainCameraProjection();
-    bool resetHookAdded = false;
 };
 
 ProjectionState& Projection() {
@@ -250,10 +249,6 @@ GroupState ResolveGroups(const GameObject& object) {
 
 void SetWorldProjection(WorldProjection projection) {
     auto& s = Projection();
-    if (!s.resetHookAdded) {
-        s.resetHookAdded = true;
-        Runtime::AddResetHandler([] { Projection().projection = MainCameraProjection(); });
-    }
     const bool empty = !projection.worldToScreen && !projection.screenToWorld && !projection.camera;
     s.projection = empty ? MainCameraProjection() : std::move(projection);
 }
@@ -286,6 +281,13 @@ std::optional<Vector3> ScreenToCanvas(const Canvas& canvas, Vector2 screen) {
     if (IsScreenSpace(canvas)) return Vector3{screen.x, screen.y, 0};
     const auto& proj = GetWorldProjection();
     return proj.screenToWorld ? proj.screenToWorld(screen) : std::nullopt;
+}
+
+ModuleDef CanvasModule() {
+    return {.name = "ui.canvas", .reset = [] {
+                Projection().projection = MainCameraProjection();
+                UiDraw::Reset();
+            }};
 }
 
 }  // namespace Engine

@@ -134,4 +134,8 @@ std::optional<Vector2> CanvasToScreen(const Canvas& canvas, Vector3 canvasWorld)
 // The inverse, for hit tests.
 std::optional<Vector3> ScreenToCanvas(const Canvas& canvas, Vector2 screen);
 
+// The canvases' reset: the enabled list, the world projection and the UI draw pass.
+struct ModuleDef;
+ModuleDef CanvasModule();
+
 }  // namespace Engine

@@ -19,8 +19,6 @@ struct DispatchState {
     // Kept from press to press, so that hit tests do not allocate.
     std::vector<Canvas*> canvases;
     std::vector<CanvasItem> items;
-    bool registered = false;
-    bool resetHookAdded = false;
 };
 
 DispatchState& State() {
@@ -51,6 +49,7 @@ Component* CameraOf(const Canvas& canvas) {
 }
 
 void Dispatch() {
+    if (!EventSystem::current()) return;
     // Copied: a handler may make or enable objects that simulate more input.
     const std::vector<PointerEvent> events = Input::PointerEvents();
     for (const auto& e : events)
@@ -63,10 +62,6 @@ void EventSystem::VisitFields(FieldVisitor& v) {
     v.Field("dragThreshold", dragThreshold);
 }
 
-void EventSystem::OnEnable() {
-    EnsureRegistered();
-}
-
 void EventSystem::OnDisable() {
     Cancel();
 }
@@ -76,25 +71,13 @@ EventSystem* EventSystem::current() {
 }
 
 void EventSystem::SetWorldRaycaster(WorldRaycaster raycaster) {
-    EnsureRegistered();
     State().worldRaycaster = std::move(raycaster);
 }
 
-void EventSystem::EnsureRegistered() {
-    auto& s = State();
-    if (!s.resetHookAdded) {
-        s.resetHookAdded = true;
-        Runtime::AddResetHandler([] {
-            auto& st = State();
-            st.worldRaycaster = nullptr;
-            st.registered = false;
-        });
-    }
-    if (s.registered) return;
-    s.registered = true;
-    // Input first: registering it later from inside this phase would shift this handler.
-    Input::EnsureRegistered();
-    Runtime::AddPhaseHandler(FramePhase::Input, Dispatch, 100);
+ModuleDef EventSystemModule() {
+    return {.name = "ui.event_system",
+            .phases = {{FramePhase::Input, PhaseOrder::EventSystem, Dispatch}},
+            .reset = [] { State().worldRaycaster = nullptr; }};
 }
 
 RaycastHit EventSystem::RaycastUI(Vector2 screen) {

@@ -81,7 +81,6 @@ struct RaycastHit {
 class EventSystem : public EnabledKind<EventSystem> {
     ENGINE_COMPONENT(EventSystem)
     void VisitFields(FieldVisitor& visitor) override;
-    void OnEnable() override;
     void OnDisable() override;
 
     // Pixels the pointer must move from the press before a drag begins.
@@ -107,10 +106,6 @@ class EventSystem : public EnabledKind<EventSystem> {
     // enabled component implementing `Handler`.
     template <class Handler>
     static GameObject* FindHandler(GameObject* hit);
-
-    // Makes sure the dispatcher runs in FramePhase::Input (order 100, after Input applied
-    // its events); EventSystem's OnEnable does it.
-    static void EnsureRegistered();
 
     // Feeds one pointer event; the dispatcher calls it for each of the frame's events.
     void Process(const PointerEvent& event);
@@ -149,5 +144,10 @@ GameObject* EventSystem::FindHandler(GameObject* hit) {
         if (detail::ForEachHandler<Handler>(t->gameObject(), [](Handler&) {})) return t->gameObject();
     return nullptr;
 }
+
+// The dispatcher's place in the frame (last in the input phase, once the frame's input is
+// applied) and its reset.
+struct ModuleDef;
+ModuleDef EventSystemModule();
 
 }  // namespace Engine

@@ -16,7 +16,6 @@ namespace {
 
 struct DrawState {
     bool registered = false;
-    bool resetHookAdded = false;
     bool warnedTexturedRadial = false;
     // Kept from frame to frame, so that a frame that draws what the last one drew allocates nothing.
     std::vector<Vector2> points;
@@ -172,17 +171,15 @@ void DrawCanvases(RenderTarget& target) {
 
 void UiDraw::EnsureRegistered() {
     auto& s = State();
-    if (!s.resetHookAdded) {
-        s.resetHookAdded = true;
-        // Runtime::Reset removes every draw pass.
-        Runtime::AddResetHandler([] {
-            State().registered = false;
-            State().warnedTexturedRadial = false;
-        });
-    }
     if (s.registered) return;
     s.registered = true;
     AddDrawPass(DrawCanvases, 1000);
+}
+
+void UiDraw::Reset() {
+    // The renderer's reset removes every draw pass, so the next canvas adds this one again.
+    State().registered = false;
+    State().warnedTexturedRadial = false;
 }
 
 }  // namespace Engine

@@ -8,6 +8,8 @@ class UiDraw {
 public:
     // Registers the pass once (and again after Runtime::Reset); enabling a Canvas does it.
     static void EnsureRegistered();
+    // Forgets the pass (the canvas module's reset, after the renderer's dropped every pass).
+    static void Reset();
 };
 
 }  // namespace Engine

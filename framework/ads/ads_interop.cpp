@@ -12,20 +12,6 @@ namespace Kormo::ADS::Core {
 
 void AdsInterop::EnsureInit() {
     if (initialized_) return;
-    static const bool resetRegistered = [] {
-        Engine::Runtime::AddResetHandler([] {
-            initialized_ = false;
-            enabledAdsChange.Clear();
-            mutedSoundsChange.Clear();
-            fullscreenAdVisibilityChanged.Clear();
-            enabledAdsFlags = AdTypeFlags::None;
-            muteSoundsField = false;
-            fullscreenAdVisibleField = false;
-            supportedAdsField = AdTypeFlags::None;
-        });
-        return true;
-    }();
-    (void)resetRegistered;
     initialized_ = true;
     InitAndGetAd(AdTypeFlags::Everything);
 }
@@ -115,6 +101,19 @@ SafeEvent<AdsInterop::FlagChange>& AdsInterop::OnMuteSoundsChanged() {
 SafeEvent<AdsInterop::FlagChange>& AdsInterop::OnFullscreenAdVisibilityChanged() {
     EnsureInit();
     return fullscreenAdVisibilityChanged;
+}
+
+Engine::ModuleDef AdsInterop::Module() {
+    return {.name = "ads.interop", .reset = [] {
+                initialized_ = false;
+                enabledAdsChange.Clear();
+                mutedSoundsChange.Clear();
+                fullscreenAdVisibilityChanged.Clear();
+                enabledAdsFlags = AdTypeFlags::None;
+                muteSoundsField = false;
+                fullscreenAdVisibleField = false;
+                supportedAdsField = AdTypeFlags::None;
+            }};
 }
 
 }  // namespace Kormo::ADS::Core

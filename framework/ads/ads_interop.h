@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/delegate.h"
+#include "engine/core/runtime.h"
 #include "framework/core/safe_event.h"
 
 namespace Kormo::ADS {
@@ -32,6 +33,8 @@ namespace Core {
 
 class AdsInterop {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     using AdsChange = Engine::Delegate<void(AdTypeFlags)>;
     using FlagChange = Engine::Delegate<void(bool)>;
 

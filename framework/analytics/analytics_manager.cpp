@@ -173,22 +173,17 @@ const AnalyticsValue* AnalyticsFields::Find(std::string_view key) const {
     return nullptr;
 }
 
-void AnalyticsManager::RegisterReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] {
-            logEvent.clear();
-            screenViewLog.clear();
-            game_mode = 0;
-            // The scene manager's reset has dropped the subscription.
-            followsScenes = false;
-        });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef AnalyticsManager::Module() {
+    return {.name = "analytics.manager", .reset = [] {
+                logEvent.clear();
+                screenViewLog.clear();
+                game_mode = 0;
+                // The scene manager's reset has dropped the subscription.
+                followsScenes = false;
+            }};
 }
 
 void AnalyticsManager::Init() {
-    RegisterReset();
     if (followsScenes) return;
     followsScenes = true;
     Engine::SceneManager::activeSceneChanged.Add(&AnalyticsManager::OnActiveSceneChanged);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/delegate.h"
+#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "framework/core/application_event_agent.h"
 
@@ -65,6 +66,8 @@ std::string ToString(const AnalyticsValue& value);
 
 class AnalyticsManager {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     // A sink: the event's name and its fields (empty for an event without fields).
     using LogEventCallback = Engine::Delegate<void(const std::string&, const AnalyticsFields&)>;
     // A screen-name hook: may change the name (empty suppresses the event).
@@ -109,7 +112,6 @@ public:
     static inline int game_mode = 0;
 
 private:
-    static void RegisterReset();
     static void OnActiveSceneChanged(Engine::Scene previous, Engine::Scene next);
 
     static inline std::vector<LogEventCallback> logEvent;

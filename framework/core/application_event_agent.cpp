@@ -17,32 +17,25 @@ void Subscribe(SafeEvent<Callback>& event, Callback callback) {
 
 }  // namespace
 
-void ApplicationEventAgent::RegisterReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] {
-            applicationPause.Clear();
-            applicationFocus.Clear();
-            applicationQuit.Clear();
-        });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef ApplicationEventAgent::Module() {
+    return {.name = "core.application_events", .reset = [] {
+                applicationPause.Clear();
+                applicationFocus.Clear();
+                applicationQuit.Clear();
+            }};
 }
 
 EventAccess<ApplicationEventAgent::FlagCallback> ApplicationEventAgent::OnPause() {
-    RegisterReset();
     return {[](FlagCallback c) { Subscribe(applicationPause, std::move(c)); },
             [](const FlagCallback& c) { applicationPause -= c; }};
 }
 
 EventAccess<ApplicationEventAgent::FlagCallback> ApplicationEventAgent::OnFocus() {
-    RegisterReset();
     return {[](FlagCallback c) { Subscribe(applicationFocus, std::move(c)); },
             [](const FlagCallback& c) { applicationFocus -= c; }};
 }
 
 EventAccess<ApplicationEventAgent::QuitCallback> ApplicationEventAgent::OnQuit() {
-    RegisterReset();
     return {[](QuitCallback c) { Subscribe(applicationQuit, std::move(c)); },
             [](const QuitCallback& c) { applicationQuit -= c; }};
 }

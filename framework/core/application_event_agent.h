@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/delegate.h"
+#include "engine/core/runtime.h"
 #include "framework/core/safe_event.h"
 #include "framework/core/service_container.h"
 
@@ -36,6 +37,8 @@ private:
 
 class ApplicationEventAgent : public AgentObject<ApplicationEventAgent> {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     using FlagCallback = Engine::Delegate<void(bool)>;
     using QuitCallback = Engine::Action;
 
@@ -53,8 +56,6 @@ public:
     void OnApplicationQuit() override;
 
 private:
-    static void RegisterReset();
-
     static inline SafeEvent<FlagCallback> applicationPause;
     static inline SafeEvent<FlagCallback> applicationFocus;
     static inline SafeEvent<QuitCallback> applicationQuit;

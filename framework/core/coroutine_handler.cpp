@@ -58,27 +58,24 @@ Engine::Component& CoroutineHandler::Host(bool bindOnScene) {
         return *Instance();
     }
     if (ForThisScene* existing = coroutinesOnScene.Get()) return *existing;
-    static const bool resetRegistered = [] {
-        Engine::Runtime::AddResetHandler([] { coroutinesOnScene.Reset(); });
-        return true;
-    }();
-    (void)resetRegistered;
     auto* host = Engine::GameObject::Create("CoroutineOnScene")->AddComponent<ForThisScene>();
     coroutinesOnScene = host;
     return *host;
 }
 
-Engine::Coroutine CoroutineHandler::Start(Engine::Routine routine, bool bindOnScene) {
-    return Engine::StartCoroutine(Host(bindOnScene), std::move(routine));
+Engine::Coroutine CoroutineHandler::Start(Engine::Routine routine, bool bindOnScene, Engine::Object* owner) {
+    return Engine::StartCoroutine(Host(bindOnScene), std::move(routine), owner);
 }
 
-Engine::Coroutine CoroutineHandler::Start(std::unique_ptr<Engine::IEnumerator> routine, bool bindOnScene) {
-    return Engine::StartCoroutine(Host(bindOnScene), std::move(routine));
+Engine::Coroutine CoroutineHandler::Start(std::unique_ptr<Engine::IEnumerator> routine, bool bindOnScene,
+                                          Engine::Object* owner) {
+    return Engine::StartCoroutine(Host(bindOnScene), std::move(routine), owner);
 }
 
 Engine::Coroutine CoroutineHandler::Start(Engine::YieldInstruction instruction, Engine::Action callback,
-                                          bool bindOnScene, bool repeating) {
-    return Start(InstructionCallback(std::move(instruction), std::move(callback), repeating), bindOnScene);
+                                          bool bindOnScene, bool repeating, Engine::Object* owner) {
+    return Start(InstructionCallback(std::move(instruction), std::move(callback), repeating), bindOnScene,
+                 owner);
 }
 
 void CoroutineHandler::Stop(Engine::Coroutine handle) {
@@ -112,35 +109,48 @@ Engine::YieldInstruction DelayOn(float seconds, bool realtime) {
 
 }  // namespace
 
-Engine::Coroutine DelayedCallHandler::DelayedCall(Engine::Action callback, float t, bool undestroyable) {
-    return CoroutineHandler::Start(DelayOn(t, true), std::move(callback), !undestroyable);
+Engine::Coroutine DelayedCallHandler::DelayedCall(Engine::Action callback, float t, bool undestroyable,
+                                                  Engine::Object* owner) {
+    return CoroutineHandler::Start(DelayOn(t, true), std::move(callback), !undestroyable, false, owner);
 }
 
-Engine::Coroutine DelayedCallHandler::DelayedCallScaled(Engine::Action callback, float t,
-                                                        bool undestroyable) {
-    return CoroutineHandler::Start(DelayOn(t, false), std::move(callback), !undestroyable);
+Engine::Coroutine DelayedCallHandler::DelayedCallScaled(Engine::Action callback, float t, bool undestroyable,
+                                                        Engine::Object* owner) {
+    return CoroutineHandler::Start(DelayOn(t, false), std::move(callback), !undestroyable, false, owner);
 }
 
 Engine::Coroutine DelayedCallHandler::InvokeAfter(Engine::Action callback, float time, bool realtime,
-                                                  bool undestroyable) {
+                                                  bool undestroyable, Engine::Object* owner) {
     if (!callback) throw std::invalid_argument("callback");
     if (time < Engine::Time::lastFrameDuration()) {
+        if (owner) {
+            // The queue has no owners; the call checks its owner itself when it comes round.
+            callback = [owner = Engine::Handle<Engine::Object>(owner), call = std::move(callback)] {
+                if (const Engine::Object* o = owner.Get(); o && !o->IsDestroying()) call();
+            };
+        }
         NextFrameCall::Add(std::move(callback));
         return {};
     }
-    return CoroutineHandler::Start(DelayOn(time, realtime), std::move(callback), !undestroyable, false);
+    return CoroutineHandler::Start(DelayOn(time, realtime), std::move(callback), !undestroyable, false,
+                                   owner);
 }
 
 Engine::Coroutine DelayedCallHandler::InvokeEvery(Engine::Action callback, float repeat_rate, bool realtime,
-                                                  bool undestroyable) {
+                                                  bool undestroyable, Engine::Object* owner) {
     if (!callback) throw std::invalid_argument("callback");
     if (repeat_rate <= 0) throw std::invalid_argument("repeat_rate cannot be zero");
-    return CoroutineHandler::Start(DelayOn(repeat_rate, realtime), std::move(callback), !undestroyable, true);
+    return CoroutineHandler::Start(DelayOn(repeat_rate, realtime), std::move(callback), !undestroyable, true,
+                                   owner);
 }
 
 Engine::Coroutine CoroutineExtensions::OnComplete(Engine::Coroutine handle, Engine::Action complete,
                                                   bool bindOnScene) {
     return CoroutineHandler::Start(Engine::YieldInstruction(handle), std::move(complete), bindOnScene, false);
+}
+
+Engine::ModuleDef CoroutineHandler::Module() {
+    return {.name = "core.coroutine_handler", .reset = [] { coroutinesOnScene.Reset(); }};
 }
 
 }  // namespace Kormo

@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/delegate.h"
+#include "engine/core/runtime.h"
 #include "engine/routine/routine.h"
 #include "framework/core/service_container.h"
 
@@ -14,6 +16,8 @@ namespace Kormo {
 
 class CoroutineHandler : public AgentObject<CoroutineHandler> {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     // The scene host; clears the static reference when it dies with its scene.
     class ForThisScene : public Engine::Component {
         ENGINE_COMPONENT(ForThisScene)
@@ -53,11 +57,15 @@ public:
 
     // Runs `routine` on the scene host (created when none exists) when bindOnScene, else on
     // the persistent host. Returns the running routine's handle (null when it could not start).
-    static Engine::Coroutine Start(Engine::Routine routine, bool bindOnScene = false);
-    static Engine::Coroutine Start(std::unique_ptr<Engine::IEnumerator> routine, bool bindOnScene = false);
+    // With an `owner`, the routine ends unrun once the owner is destroyed.
+    static Engine::Coroutine Start(Engine::Routine routine, bool bindOnScene = false,
+                                   Engine::Object* owner = nullptr);
+    static Engine::Coroutine Start(std::unique_ptr<Engine::IEnumerator> routine, bool bindOnScene = false,
+                                   Engine::Object* owner = nullptr);
     // Starts a Wait over `instruction` and `callback`.
     static Engine::Coroutine Start(Engine::YieldInstruction instruction, Engine::Action callback,
-                                   bool bindOnScene = true, bool repeating = false);
+                                   bool bindOnScene = true, bool repeating = false,
+                                   Engine::Object* owner = nullptr);
     static Engine::Coroutine StartOnScene(Engine::Routine routine) { return Start(std::move(routine), true); }
     // Stops a routine on either host; a null handle is ignored.
     static void Stop(Engine::Coroutine handle);
@@ -82,34 +90,50 @@ private:
 // Delayed and repeated calls on the routine hosts, on scaled or unscaled time.
 struct DelayedCallHandler {
     // Calls `callback` after `t` seconds of unscaled time, on the persistent host when
-    // undestroyable, else on the scene host.
-    static Engine::Coroutine DelayedCall(Engine::Action callback, float t, bool undestroyable = true);
+    // undestroyable, else on the scene host. With an `owner`, the call is dropped unrun once
+    // the owner is destroyed.
+    static Engine::Coroutine DelayedCall(Engine::Action callback, float t, bool undestroyable = true,
+                                         Engine::Object* owner = nullptr);
     // The same on scaled game time.
-    static Engine::Coroutine DelayedCallScaled(Engine::Action callback, float t, bool undestroyable = true);
+    static Engine::Coroutine DelayedCallScaled(Engine::Action callback, float t, bool undestroyable = true,
+                                               Engine::Object* owner = nullptr);
     static void StopDelayedCall(Engine::Coroutine handle) { CoroutineHandler::Stop(handle); }
 
     // Calls `callback` after `time` seconds (unscaled when realtime). Below the last frame's
     // duration it is queued for the next frame instead and the null handle is returned.
-    // Throws std::invalid_argument naming "callback" when it is empty. `any` is not used.
+    // Throws std::invalid_argument naming "callback" when it is empty. When `any` is an engine
+    // object (or points to one) it owns the call: once it is destroyed the call is dropped unrun (also a call
+    // queued for the next frame); any other `any` is not used.
     template <class Any>
-    static Engine::Coroutine Invoke(const Any& /*any*/, Engine::Action callback, float time,
+    static Engine::Coroutine Invoke(const Any& any, Engine::Action callback, float time,
                                     bool realtime = false, bool undestroyable = false) {
-        return InvokeAfter(std::move(callback), time, realtime, undestroyable);
+        return InvokeAfter(std::move(callback), time, realtime, undestroyable, OwnerOf(any));
     }
     // Calls `callback` every `repeat_rate` seconds, the first time after one full rate.
     // Throws std::invalid_argument for an empty callback ("callback") or a rate of 0 or
     // less ("repeat_rate cannot be zero").
+    // `any` owns the calls as in Invoke.
     template <class Any>
-    static Engine::Coroutine InvokeRepeating(const Any& /*any*/, Engine::Action callback, float repeat_rate,
+    static Engine::Coroutine InvokeRepeating(const Any& any, Engine::Action callback, float repeat_rate,
                                              bool realtime = false, bool undestroyable = false) {
-        return InvokeEvery(std::move(callback), repeat_rate, realtime, undestroyable);
+        return InvokeEvery(std::move(callback), repeat_rate, realtime, undestroyable, OwnerOf(any));
     }
 
 private:
+    template <class Any>
+    static Engine::Object* OwnerOf(const Any& any) {
+        if constexpr (std::is_base_of_v<Engine::Object, Any>)
+            return const_cast<Engine::Object*>(static_cast<const Engine::Object*>(&any));
+        else if constexpr (std::is_pointer_v<Any> &&
+                           std::is_base_of_v<Engine::Object, std::remove_cv_t<std::remove_pointer_t<Any>>>)
+            return const_cast<Engine::Object*>(static_cast<const Engine::Object*>(any));
+        else
+            return nullptr;
+    }
     static Engine::Coroutine InvokeAfter(Engine::Action callback, float time, bool realtime,
-                                         bool undestroyable);
+                                         bool undestroyable, Engine::Object* owner);
     static Engine::Coroutine InvokeEvery(Engine::Action callback, float repeat_rate, bool realtime,
-                                         bool undestroyable);
+                                         bool undestroyable, Engine::Object* owner);
 };
 
 struct CoroutineExtensions {

@@ -19,10 +19,7 @@ namespace {
 
 // Read and written on the main thread only.
 std::array<std::uint8_t, KormoDebugExtensions::kSwitchCount>& Switches() {
-    static std::array<std::uint8_t, KormoDebugExtensions::kSwitchCount> debugMode = [] {
-        Engine::Runtime::AddResetHandler([] { Switches().fill(0); });
-        return std::array<std::uint8_t, KormoDebugExtensions::kSwitchCount>{};
-    }();
+    static std::array<std::uint8_t, KormoDebugExtensions::kSwitchCount> debugMode{};
     return debugMode;
 }
 
@@ -124,6 +121,10 @@ std::string KormoDebugExtensions::GetTag(KormoDebug type) {
 
 std::string KormoDebugExtensions::GetColoredTag(std::string_view tag, std::string_view color) {
     return std::string("<color=#").append(color).append("><b>").append(tag).append(" ► </b></color>");
+}
+
+Engine::ModuleDef KormoDebugExtensions::Module() {
+    return {.name = "core.debug", .reset = [] { Switches().fill(0); }};
 }
 
 }  // namespace Utility

@@ -4,6 +4,8 @@
 // always print.
 #pragma once
 
+#include "engine/core/runtime.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,8 @@ enum class KormoDebug : std::uint8_t {
 
 // The operations on a channel. Switches: 0 = the channel's default, 1 = on, 2 = off.
 struct KormoDebugExtensions {
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     // One switch per channel value, so the highest value (Localization, 7) has its own.
     static constexpr std::size_t kSwitchCount = static_cast<std::size_t>(KormoDebug::Localization) + 1;
 

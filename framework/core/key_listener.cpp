@@ -9,19 +9,14 @@
 
 namespace Kormo {
 
-void KeyListener::RegisterReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] {
-            on_key_pressed.Clear();
-            keys_to_check = {Engine::KeyCode::Escape};
-        });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef KeyListener::Module() {
+    return {.name = "core.key_listener", .reset = [] {
+                on_key_pressed.Clear();
+                keys_to_check = {Engine::KeyCode::Escape};
+            }};
 }
 
 EventAccess<KeyListener::KeyCallback> KeyListener::OnKeyPressed() {
-    RegisterReset();
     return {&KeyListener::Subscribe, &KeyListener::Unsubscribe};
 }
 
@@ -37,7 +32,6 @@ void KeyListener::Unsubscribe(const KeyCallback& callback) {
 }
 
 void KeyListener::AddKey(Engine::KeyCode key, KeyCallback on_pressed) {
-    RegisterReset();
     if (keys_to_check.empty() && Instance() && (on_key_pressed || on_pressed)) SetAgentEnabled(true);
     if (std::find(keys_to_check.begin(), keys_to_check.end(), key) == keys_to_check.end())
         keys_to_check.push_back(key);
@@ -45,7 +39,6 @@ void KeyListener::AddKey(Engine::KeyCode key, KeyCallback on_pressed) {
 }
 
 void KeyListener::RemoveKey(Engine::KeyCode key) {
-    RegisterReset();
     keys_to_check.remove(key);
     if (keys_to_check.empty()) SetAgentEnabled(false);
 }
@@ -55,7 +48,6 @@ void KeyListener::SetAgentEnabled(bool enabled) {
 }
 
 void KeyListener::OnAgentAwake() {
-    RegisterReset();
     if (!on_key_pressed) SetEnabled(false);
 }
 

@@ -7,6 +7,7 @@
 #include <list>
 
 #include "engine/core/delegate.h"
+#include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "framework/core/application_event_agent.h"
 #include "framework/core/safe_event.h"
@@ -16,6 +17,8 @@ namespace Kormo {
 
 class KeyListener : public AgentObject<KeyListener> {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     using KeyCallback = Engine::Delegate<void(Engine::KeyCode)>;
 
     // Subscribing creates and enables the agent; removing the last subscriber disables it.
@@ -34,7 +37,6 @@ protected:
     void OnAgentAwake() override;
 
 private:
-    static void RegisterReset();
     static void Subscribe(KeyCallback callback);
     static void Unsubscribe(const KeyCallback& callback);
     static void SetAgentEnabled(bool enabled);

@@ -10,26 +10,19 @@ namespace Kormo {
 using Utility::KormoDebug;
 using Utility::KormoDebugExtensions;
 
-void NextFrameCall::RegisterReset() {
-    static const bool registered = [] {
-        queue_.reserve(8);
-        buffer_.reserve(8);
-        Engine::Runtime::AddResetHandler([] {
-            std::lock_guard lock(monitor_);
-            queue_.clear();
-            buffer_.clear();
-            pending_ = false;
-            agentAlive_ = false;
-            warnedOffThread_ = false;
-        });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef NextFrameCall::Module() {
+    return {.name = "core.next_frame_call", .reset = [] {
+                std::lock_guard lock(monitor_);
+                queue_.clear();
+                buffer_.clear();
+                pending_ = false;
+                agentAlive_ = false;
+                warnedOffThread_ = false;
+            }};
 }
 
 void NextFrameCall::Init() {
     mainThread_ = std::this_thread::get_id();
-    RegisterReset();
     CheckAgent();
 }
 
@@ -89,7 +82,6 @@ void NextFrameCall::EnsureAgent() {
         return;
     }
     try {
-        RegisterReset();
         CheckAgent();
     } catch (const std::exception& e) {
         Utils::LogException(e, "NextFrameCall");
@@ -98,6 +90,12 @@ void NextFrameCall::EnsureAgent() {
 
 void NextFrameCall::OnAgentAwake() {
     agentAlive_ = true;
+    {
+        // Both lists start with room for a few calls; a reset keeps what they grew to.
+        std::lock_guard lock(monitor_);
+        queue_.reserve(8);
+        buffer_.reserve(8);
+    }
 }
 
 void NextFrameCall::OnAgentDestroy() {

@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "engine/core/delegate.h"
+#include "engine/core/runtime.h"
 #include "framework/core/service_container.h"
 
 namespace Kormo {
 
 class NextFrameCall : public AgentObject<NextFrameCall> {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     // Creates the agent; call once on the main thread at start-up, before any other thread may add.
     static void Init();
     // Queues `action` (duplicates allowed). An empty action is refused with the error
@@ -49,7 +52,6 @@ private:
     static void EnsureAgent();
     static void Drain();
     static void SaveNow();
-    static void RegisterReset();
 
     // The queue's monitor: taken by the adds, Contains and the drain, never while actions run.
     static inline std::recursive_mutex monitor_;

@@ -37,20 +37,15 @@ void CallIgnoringFailure(const AudioCoreBridge::Handler& handler, bool value, st
 
 }  // namespace
 
-void AudioCoreBridge::RegisterReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] {
-            timeScaleHandler_ = nullptr;
-            listenerPauseHandler_ = nullptr;
-            listenerPaused_ = false;
-        });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef AudioCoreBridge::Module() {
+    return {.name = "core.audio_core_bridge", .reset = [] {
+                timeScaleHandler_ = nullptr;
+                listenerPauseHandler_ = nullptr;
+                listenerPaused_ = false;
+            }};
 }
 
 void AudioCoreBridge::SetTimeScaleHandler(Handler handler) {
-    RegisterReset();
     timeScaleHandler_ = std::move(handler);
 }
 
@@ -59,45 +54,36 @@ void AudioCoreBridge::ChangeHandleTimeScaleForAudio(bool handle) {
 }
 
 void AudioCoreBridge::SetListenerPauseHandler(Handler handler) {
-    RegisterReset();
     listenerPauseHandler_ = std::move(handler);
 }
 
 void AudioCoreBridge::SetListenerPause(bool paused) {
-    RegisterReset();
     listenerPaused_ = paused;
     CallIgnoringFailure(listenerPauseHandler_, paused, "listener pause");
 }
 
 }  // namespace Utility
 
-void PauseManager::RegisterReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] {
-            pauseEvent.Clear();
-            pauseState = false;
-            allowAppPause = true;
-            timeScaleRoutine = {};
-        });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef PauseManager::Module() {
+    return {.name = "core.pause_manager", .reset = [] {
+                pauseEvent.Clear();
+                pauseState = false;
+                allowAppPause = true;
+                timeScaleRoutine = {};
+            }};
 }
 
 EventAccess<PauseManager::PauseCallback> PauseManager::OnPause() {
-    RegisterReset();
     return {[](PauseCallback c) { pauseEvent += std::move(c); },
             [](const PauseCallback& c) { pauseEvent -= c; }};
 }
 
 void PauseManager::StaticAwake() {
     AwakeStatic::Done(typeid(PauseManager));
-    RegisterReset();
     ApplicationEventAgent::OnPause() += &PauseManager::OnApplicationPause;
 }
 
 void PauseManager::SetPause(bool pause) {
-    RegisterReset();
     if (allowAppPause == pause) {
         allowAppPause = !pause;
         KormoDebugExtensions::Log(KormoDebug::SceneLoader,

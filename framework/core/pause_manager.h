@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/core/delegate.h"
+#include "engine/core/runtime.h"
 #include "engine/core/typeregistry.h"
 #include "engine/routine/routine.h"
 #include "framework/core/application_event_agent.h"
@@ -22,6 +23,8 @@ namespace Utility {
 // Hooks the audio engine installs at its start-up; until then the calls do nothing. A
 // handler that throws is ignored (logged on the Audio channel when it is on).
 struct AudioCoreBridge {
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     using Handler = std::function<void(bool)>;
 
     // How the audio groups follow the time scale (their HandleTimeScale flag).
@@ -36,7 +39,6 @@ struct AudioCoreBridge {
     static bool ListenerPaused() { return listenerPaused_; }
 
 private:
-    static void RegisterReset();
     static inline Handler timeScaleHandler_;
     static inline Handler listenerPauseHandler_;
     static inline bool listenerPaused_ = false;
@@ -46,6 +48,8 @@ private:
 
 class PauseManager {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     using PauseCallback = Engine::Delegate<void(bool)>;
 
     // Raised with the new state on every change of the pause.
@@ -72,7 +76,6 @@ public:
     };
 
 private:
-    static void RegisterReset();
     static void OnApplicationPause(bool paused);
     static void ApplyState(bool newState);
 

@@ -12,20 +12,15 @@ namespace Kormo {
 using Utility::KormoDebug;
 using Utility::KormoDebugExtensions;
 
-void ServiceContainer::RegisterReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] {
-            container_.Reset();
-            canvas_.Reset();
-        });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef ServiceContainer::Module() {
+    return {.name = "core.service_container", .reset = [] {
+                container_.Reset();
+                canvas_.Reset();
+            }};
 }
 
 Engine::GameObject* ServiceContainer::container() {
     if (Engine::GameObject* existing = container_.Get()) return existing;
-    RegisterReset();
     Engine::GameObject* created = Engine::GameObject::Create("ServiceContainer");
     Engine::GameObject::DontDestroyOnLoad(created);
     container_ = created;

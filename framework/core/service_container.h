@@ -18,6 +18,8 @@ namespace Kormo {
 
 class ServiceContainer {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     // The container object, created on first use and marked to survive scene loads.
     static Engine::GameObject* container();
     // The service canvas's root, created on first use (with the container) under the container.
@@ -55,7 +57,6 @@ public:
     static void Destroy(Engine::Object* object, float delay = 0.f);
 
 private:
-    static void RegisterReset();
     static inline Engine::Handle<Engine::GameObject> container_;
     static inline Engine::Handle<Engine::RectTransform> canvas_;
 };
@@ -95,11 +96,8 @@ public:
             Engine::Object::Destroy(this);
             return;
         }
-        static const bool resetRegistered = [] {
-            Engine::Runtime::AddResetHandler([] { agent_.Reset(); });
-            return true;
-        }();
-        (void)resetRegistered;
+        // No reset needed: Runtime::Reset destroys the agent, and a handle to a destroyed
+        // object reads as null (generations are never reused).
         agent_ = static_cast<T*>(this);
         OnAgentAwake();
     }

@@ -225,15 +225,6 @@ const KormoSettingsData& KormoSettings::settings() {
 
 void KormoSettings::Init() {
     if (loaded_) return;
-    static const bool resetRegistered = [] {
-        Engine::Runtime::AddResetHandler([] {
-            container_ = {};
-            loaded_ = false;
-            AwakeStatic::enabled = true;
-        });
-        return true;
-    }();
-    (void)resetRegistered;
     // Marked first: the log lines of a failed load read the settings for their channel.
     loaded_ = true;
     container_ = LoadAsset();
@@ -242,6 +233,14 @@ void KormoSettings::Init() {
 
 bool KormoSettings::AllowedAssetBundles() {
     return settings().asset_bundle_storage_enabled;
+}
+
+Engine::ModuleDef KormoSettings::Module() {
+    return {.name = "core.settings", .reset = [] {
+                container_ = {};
+                loaded_ = false;
+                AwakeStatic::enabled = true;
+            }};
 }
 
 }  // namespace Kormo

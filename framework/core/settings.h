@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/runtime.h"
 #include "engine/input/input.h"
 
 namespace Kormo {
@@ -115,6 +116,8 @@ struct KormoSettingsData {
 // The loaded settings; loading them also sets AwakeStatic::enabled.
 class KormoSettings {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     // The resource the asset is loaded from (assets/Resources/ProjectSettings.json).
     static constexpr std::string_view kResourceName = "ProjectSettings";
 

@@ -9,17 +9,12 @@
 
 namespace Kormo::Initialize {
 
-void TweenInit::RegisterReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] { pausedTweens.reset(); });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef TweenInit::Module() {
+    return {.name = "core.tween_init", .reset = [] { pausedTweens.reset(); }};
 }
 
 void TweenInit::InitDefault() {
     AwakeStatic::Done(typeid(TweenInit));
-    RegisterReset();
     PauseManager::OnPause() += &TweenInit::OnPause;
 }
 

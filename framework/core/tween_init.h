@@ -6,19 +6,21 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 
 namespace Kormo::Initialize {
 
 class TweenInit {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     // Start-up hook after the first scene (guarded): subscribes OnPause to the game pause.
     static void InitDefault();
     // The game pause changed to `paused`.
     static void OnPause(bool paused);
 
 private:
-    static void RegisterReset();
     // The tweens this class paused, until the resume; empty when none was running.
     static inline std::optional<std::vector<Engine::TweenHandle>> pausedTweens;
 };

@@ -62,16 +62,11 @@ bool IsPlainHttp(std::string_view address) {
 
 }  // namespace
 
-void LoadableLangText::EnsureReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] { limits_ = {}; });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef LoadableLangText::Module() {
+    return {.name = "localization.loadable_lang_text", .reset = [] { limits_ = {}; }};
 }
 
 void LoadableLangText::SetRequestLimits(RequestLimits limits) {
-    EnsureReset();
     limits_ = limits;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/runtime.h"
 #include "framework/localization/languages.h"
 #include "framework/localization/localization_text.h"
 #include "framework/scenes/loadable.h"
@@ -34,6 +35,8 @@ enum class TextLoadFailure { None, NotFound, Corrupt };
 
 class LoadableLangText : public LoadableObject {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     using LoadResult = std::function<void(std::shared_ptr<LocalizationText> result, bool successfully,
                                           Languages::Language lang)>;
 
@@ -77,7 +80,6 @@ private:
     bool Parse(std::string_view content, std::string_view context);
     void Report(bool successfully);
     static std::string IdentifierFor(const PathInfo& path, Languages::Language lang);
-    static void EnsureReset();
 
     TextFormat format_ = TextFormat::none;
     Languages::Language targetLang_ = Languages::Language::None;

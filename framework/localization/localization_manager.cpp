@@ -12,20 +12,15 @@ using Localization::LocalizationText;
 using Utility::KormoDebug;
 using Utility::KormoDebugExtensions;
 
-void LocalizationManager::EnsureReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] {
-            storage_.reset();
-            localization_text_.reset();
-        });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef LocalizationManager::Module() {
+    return {.name = "localization.manager", .reset = [] {
+                storage_.reset();
+                localization_text_.reset();
+            }};
 }
 
 void LocalizationManager::Initialize(std::unique_ptr<LocalizationStorage> storage,
                                      Languages::Language target) {
-    EnsureReset();
     storage_ = std::move(storage);
     if (!storage_) return;
     if (target != Languages::Language::None)
@@ -47,7 +42,6 @@ Languages::Language LocalizationManager::loaded_text_lang() {
 }
 
 void LocalizationManager::InitLanguageText(Languages::Language lang) {
-    EnsureReset();
     const KormoSettingsData& settings = KormoSettings::settings();
     if (settings.locale_text_format == TextFormat::none) return;
     if (localization_text_ && localization_text_->loaded_lang() == lang) return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/runtime.h"
 #include "framework/core/settings.h"
 #include "framework/localization/languages.h"
 #include "framework/localization/localization_storage.h"
@@ -15,6 +16,8 @@ namespace Kormo {
 
 class LocalizationManager {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     static constexpr std::string_view earlyTryMessage =
         "Resources are still being analyzed. Everything should be ready during the transition from the "
         "initialization scene.";
@@ -57,7 +60,6 @@ private:
     // `corruptFile`: the table's path when it exists but could not be read, else empty.
     static void OnTextLoaded(std::shared_ptr<Localization::LocalizationText> result, bool successfully,
                              Languages::Language lang, const std::string& corruptFile);
-    static void EnsureReset();
 
     static inline std::unique_ptr<Localization::LocalizationStorage> storage_;
     static inline std::shared_ptr<Localization::LocalizationText> localization_text_;

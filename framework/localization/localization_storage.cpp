@@ -32,11 +32,6 @@ bool Find(const LocalizationStorage::ClipTable& table, std::string_view name,
 
 SafeEvent<LocalizationStorage::LanguageCallback>& LocalizationStorage::OnLanguageLoaded() {
     static SafeEvent<LanguageCallback> event;
-    static const bool resetRegistered = [] {
-        Engine::Runtime::AddResetHandler([] { event.Clear(); });
-        return true;
-    }();
-    (void)resetRegistered;
     return event;
 }
 
@@ -66,6 +61,10 @@ void LocalizationStorage::SetReadyLanguage(Languages::Language lang, bool save) 
     LocalizationManager::InitLanguageText(lang);
     if (save) Languages::SaveSetting(lang);
     OnLanguageLoaded().Invoke(lang);
+}
+
+Engine::ModuleDef LocalizationStorage::Module() {
+    return {.name = "localization.storage", .reset = [] { OnLanguageLoaded().Clear(); }};
 }
 
 }  // namespace Kormo::Localization

@@ -10,6 +10,7 @@
 
 #include "engine/audio/clip.h"
 #include "engine/core/delegate.h"
+#include "engine/core/runtime.h"
 #include "framework/core/safe_event.h"
 #include "framework/localization/languages.h"
 
@@ -17,6 +18,8 @@ namespace Kormo::Localization {
 
 class LocalizationStorage {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     using Clip = std::shared_ptr<Engine::AudioClip>;
     // Lower-case clip name to clip.
     using ClipTable = std::unordered_map<std::string, Clip>;

@@ -20,11 +20,6 @@ std::string Lower(std::string text) {
 }  // namespace
 
 std::string PathInfo::LanguageName(LanguageCode lang) {
-    static const bool resetRegistered = [] {
-        Engine::Runtime::AddResetHandler([] { names_ = {}; });
-        return true;
-    }();
-    (void)resetRegistered;
     if (names_) return names_(lang);
     switch (lang) {
         case noLanguage:
@@ -124,6 +119,10 @@ std::size_t PathInfo::Hash() const {
     const std::size_t a = std::hash<std::string>{}(prefix);
     const std::size_t b = std::hash<std::string>{}(postfix);
     return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+}
+
+Engine::ModuleDef PathInfo::Module() {
+    return {.name = "scenes.path_info", .reset = [] { names_ = {}; }};
 }
 
 }  // namespace Kormo

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/core/settings.h"
 
@@ -16,6 +17,8 @@ namespace Kormo {
 
 class PathInfo {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     static constexpr std::string_view postfix_bundles = "Bundles";
     static constexpr std::string_view osx_standalone_unified = "StandaloneOSX";
     static constexpr std::string_view windows_standalone_unified = "StandaloneWindows";

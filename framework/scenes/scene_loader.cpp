@@ -282,21 +282,17 @@ void LoadResources::Finish() {
 
 // ---- SceneLoaderBase
 
-void SceneLoaderBase::EnsureReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] {
-            loaddable_list.clear();
-            offers_list.reset();
-            screenObscured.Clear();
-            OnLoadProgressChange.clear();
-            suspended_scene_.clear();
-            transition_handler.reset();
-            service_message_.reset();
-            russian_query_ = {};
-        });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef SceneLoaderBase::Module() {
+    return {.name = "scenes.scene_loader", .reset = [] {
+                loaddable_list.clear();
+                offers_list.reset();
+                screenObscured.Clear();
+                OnLoadProgressChange.clear();
+                suspended_scene_.clear();
+                transition_handler.reset();
+                service_message_.reset();
+                russian_query_ = {};
+            }};
 }
 
 std::shared_ptr<TransitionHandler> SceneLoaderBase::SwitchToScene(const std::string& target_scene,
@@ -340,7 +336,6 @@ std::shared_ptr<TransitionHandler> SceneLoaderBase::SwitchToScene(const std::str
 
 std::shared_ptr<TransitionHandler> SceneLoaderBase::ApplyTransition(
     std::shared_ptr<TransitionHandler> transition) {
-    EnsureReset();
     if (transition_handler) {
         Error("There is still a transition to the scene, so the next transition is impossible!");
         return transition_handler;
@@ -372,7 +367,6 @@ bool SceneLoaderBase::IsSceneActive(std::string_view scene_name) {
 }
 
 void SceneLoaderBase::AddLoadable(std::shared_ptr<ILoadable> loadable) {
-    EnsureReset();
     if (!loadable || loadable->isDone()) return;
     loaddable_list.push_back(std::move(loadable));
 }
@@ -421,7 +415,6 @@ const std::vector<std::shared_ptr<ISceneOffer>>& SceneLoaderBase::Offers() {
 }
 
 void SceneLoaderBase::CreateOffers() {
-    EnsureReset();
     offers_list = std::make_unique<std::vector<std::shared_ptr<ISceneOffer>>>();
     offers_list->reserve(4);
     for (const auto& factory : OfferCatalogue::Factories()) {
@@ -498,7 +491,6 @@ OfferReply SceneLoaderBase::CheckAllOffers(std::string current_scene, std::strin
 }
 
 void SceneLoaderBase::AddLoadProgressListener(ProgressCallback callback) {
-    EnsureReset();
     if (!callback || std::ranges::find(OnLoadProgressChange, callback) != OnLoadProgressChange.end()) return;
     OnLoadProgressChange.push_back(std::move(callback));
 }
@@ -509,7 +501,6 @@ void SceneLoaderBase::RemoveLoadProgressListener(const ProgressCallback& callbac
 
 void SceneLoaderBase::StaticAwake() {
     AwakeStatic::Done(typeid(SceneLoaderBase));
-    EnsureReset();
     if (GetCurrentSceneName() == zero_scene) CoroutineHandler::Start(Boot());
 }
 

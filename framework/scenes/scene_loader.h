@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/delegate.h"
+#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/routine/routine.h"
 #include "framework/core/safe_event.h"
@@ -152,6 +153,8 @@ private:
 
 class SceneLoaderBase {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     using ProgressCallback = Engine::Delegate<void(float)>;
 
     static constexpr std::string_view zero_scene = "InitScene";
@@ -247,7 +250,6 @@ public:
     static void CompleteTransition(const TransitionHandler& transition);
 
 private:
-    static void EnsureReset();
     static void CreateOffers();
 
     static inline std::list<std::shared_ptr<ILoadable>> loaddable_list;

@@ -24,11 +24,6 @@ void CompleteOffer(ISceneOffer& offer) {
 }
 
 void OfferCatalogue::Register(Factory factory) {
-    static const bool resetRegistered = [] {
-        Engine::Runtime::AddResetHandler([] { factories_.clear(); });
-        return true;
-    }();
-    (void)resetRegistered;
     if (factory) factories_.push_back(std::move(factory));
 }
 
@@ -108,6 +103,10 @@ OfferReply SleeplessSceneBaseOffer::TryShow(const std::string& current_scene,
         Engine::Platform::SetSleepTimeout(IsNotSleep(target_scene) ? Engine::SleepTimeout::NeverSleep
                                                                    : kSleepSeconds);
     return OfferReply::Skipped;
+}
+
+Engine::ModuleDef OfferCatalogue::Module() {
+    return {.name = "scenes.offer_catalogue", .reset = [] { factories_.clear(); }};
 }
 
 }  // namespace Kormo::SceneManagement

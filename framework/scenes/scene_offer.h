@@ -5,6 +5,8 @@
 // sleep offers that set the screen's sleep time per scene.
 #pragma once
 
+#include "engine/core/runtime.h"
+
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -44,6 +46,8 @@ void CompleteOffer(ISceneOffer& offer);
 // the game's types for a marker). Factories are kept in the order registered.
 class OfferCatalogue {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     using Factory = std::function<std::shared_ptr<ISceneOffer>()>;
 
     // Adds a factory; an empty one is ignored.

@@ -33,19 +33,14 @@ private:
 
 }  // namespace
 
-void ServiceFade::EnsureReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] {
-            fade_receivers.clear();
-            fadeJob.reset();
-        });
-        return true;
-    }();
-    (void)registered;
+Engine::ModuleDef ServiceFade::Module() {
+    return {.name = "ui.service_fade", .reset = [] {
+                fade_receivers.clear();
+                fadeJob.reset();
+            }};
 }
 
 void ServiceFade::OnAgentAwake() {
-    EnsureReset();
     fade_group = gameObject()->GetComponent<Engine::CanvasGroup>();
     background = gameObject()->GetComponent<Engine::Graphic>();
     if (Engine::Graphic* graphic = background.Get()) default_color = graphic->color;
@@ -96,7 +91,6 @@ Engine::Coroutine ServiceFade::FadeScreen(float target_alpha, float duration, En
 
 Engine::Coroutine ServiceFade::FadeScreen(float target_alpha, float duration, Engine::Action callback,
                                           Engine::Color background_color) {
-    EnsureReset();
     if (!CheckUIAgent(prefab_path, true)) {
         if (target_alpha > 0.99f)
             NotifyDark();
@@ -165,7 +159,6 @@ void ServiceFade::DropDeadReceivers() {
 }
 
 void ServiceFade::AddReceiver(IFadeCallbackReceiver* receiver) {
-    EnsureReset();
     if (!receiver) return;
     DropDeadReceivers();
     for (const ReceiverEntry& entry : fade_receivers) {

@@ -16,6 +16,7 @@
 
 #include "engine/core/delegate.h"
 #include "engine/core/math.h"
+#include "engine/core/runtime.h"
 #include "engine/core/typeregistry.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/canvas.h"
@@ -39,6 +40,8 @@ class ServiceFade : public AgentObject<ServiceFade> {
     ENGINE_COMPONENT(ServiceFade)
 
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     static constexpr std::string_view prefab_path = "FadeScreen";
 
     // One running fade: moves the overlay's opacity toward `alpha` by `multiplier` per
@@ -81,7 +84,6 @@ protected:
     void OnAgentAwake() override;
 
 private:
-    static void EnsureReset();
     static void FinishRunningJob();
     static void NotifyDark();
     static void NotifyVisible();

@@ -56,11 +56,6 @@ void WarningPanel::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void WarningPanel::Awake() {
-    static const bool resetRegistered = [] {
-        Engine::Runtime::AddResetHandler([] { current_.Reset(); });
-        return true;
-    }();
-    (void)resetRegistered;
     current_ = this;
 }
 
@@ -309,6 +304,10 @@ void ServiceImageSprite::Awake() {
     const Engine::Sprite loaded = Engine::Sprite::Load(sprite);
     picture->sprite = loaded.texture();
     picture->spriteRect = loaded.rect();
+}
+
+Engine::ModuleDef WarningPanel::Module() {
+    return {.name = "ui.warning_panel", .reset = [] { current_.Reset(); }};
 }
 
 }  // namespace Kormo

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/core/delegate.h"
+#include "engine/core/runtime.h"
 #include "engine/core/typeregistry.h"
 #include "engine/render/sprite.h"
 #include "engine/routine/routine.h"
@@ -26,6 +27,8 @@ class WarningPanel : public Engine::Component, public IOrderedView, public Engin
     ENGINE_COMPONENT(WarningPanel)
 
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     static constexpr std::string_view prefab_path = "WarningPanel";
 
     // The indicator's endless animation: the fill goes up and down once a second of real

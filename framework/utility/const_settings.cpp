@@ -23,14 +23,6 @@ ConstSettings::TrackIdSource& TrackIds() {
     return source;
 }
 
-void RegisterReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] { TrackIds() = nullptr; });
-        return true;
-    }();
-    (void)registered;
-}
-
 // Percent-encodes what may not stand inside a query value.
 std::string EncodeQueryValue(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -52,7 +44,6 @@ std::string EncodeQueryValue(std::string_view text) {
 }  // namespace
 
 void ConstSettings::SetTrackIdSource(TrackIdSource source) {
-    RegisterReset();
     TrackIds() = std::move(source);
 }
 
@@ -119,6 +110,10 @@ std::uint32_t ConstSettings::GetVersionNumber(std::string_view version_str) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return 1;
     return number;
+}
+
+Engine::ModuleDef ConstSettings::Module() {
+    return {.name = "utility.const_settings", .reset = [] { TrackIds() = nullptr; }};
 }
 
 }  // namespace Kormo

@@ -7,11 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/runtime.h"
 #include "engine/platform/platform.h"
 
 namespace Kormo {
 
 struct ConstSettings {
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     // The framework's version, shown in the developer menu.
     static constexpr std::string_view version = "7.9.9";
 

@@ -57,11 +57,6 @@ void OnFullscreenAdVisibilityChanged(bool adVisible) {
 }
 
 void EnsureSetUp() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] { S() = State{}; });
-        return true;
-    }();
-    (void)registered;
     if (!S().subscribed) {
         S().subscribed = true;
         ADS::Core::AdsInterop::OnFullscreenAdVisibilityChanged() +=
@@ -315,6 +310,10 @@ void OrderedGameObject::OnVisibilityChanged(bool visible) {
         OnShown.Invoke(visible);
     else
         OnHide.Invoke();
+}
+
+Engine::ModuleDef OrderedViewsManager::Module() {
+    return {.name = "utility.ordered_views", .reset = [] { S() = State{}; }};
 }
 
 }  // namespace Kormo

@@ -9,6 +9,7 @@
 
 #include "engine/core/events.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime.h"
 
 namespace Kormo {
 
@@ -33,6 +34,8 @@ private:
 
 class OrderedViewsManager {
 public:
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     // Registers or moves a view; order 0 means one above the current top order.
     static void AddView(IOrderedView* view, int order);
     // Unregisters a view.

@@ -24,11 +24,6 @@ struct QualityState {
 
 QualityState& Quality() {
     static QualityState state;
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] { Quality() = QualityState{}; });
-        return true;
-    }();
-    (void)registered;
     return state;
 }
 
@@ -202,6 +197,10 @@ void DestroyWithDelay::OnStart() {
 
 void UpdateAppButton::Awake() {
     gameObject()->SetActive(false);
+}
+
+Engine::ModuleDef QualityLevels::Module() {
+    return {.name = "utility.quality_levels", .reset = [] { Quality() = QualityState{}; }};
 }
 
 }  // namespace Kormo

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/runtime.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
@@ -18,6 +19,8 @@ namespace Kormo {
 // The device's graphics quality levels (the desktop has no such setting, so the list is
 // kept here). Defaults: "Low", "Medium", "High", current level the highest.
 struct QualityLevels {
+    // Its entry in the framework's module table: how Runtime::Reset restores it.
+    static Engine::ModuleDef Module();
     static const std::vector<std::string>& Names();
     // Replaces the levels (an empty list is refused); the current level is clamped into it.
     static void SetNames(std::vector<std::string> names);

@@ -94,14 +94,6 @@ std::optional<std::pair<std::uint32_t, std::size_t>> ParseReference(std::string_
     return std::nullopt;
 }
 
-void RegisterReset() {
-    static const bool registered = [] {
-        Engine::Runtime::AddResetHandler([] { ClockOverride() = nullptr; });
-        return true;
-    }();
-    (void)registered;
-}
-
 }  // namespace
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -186,8 +178,11 @@ bool HasTimePassed(std::string_view prefKey, int days, bool defVal) {
 }
 
 void SetClockForTests(std::function<std::chrono::system_clock::time_point()> now) {
-    RegisterReset();
     ClockOverride() = std::move(now);
+}
+
+Engine::ModuleDef Module() {
+    return {.name = "utility.utils", .reset = [] { ClockOverride() = nullptr; }};
 }
 
 }  // namespace Kormo::Utils

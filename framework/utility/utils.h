@@ -20,6 +20,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/random.h"
+#include "engine/core/runtime.h"
 #include "framework/core/editor_bridge.h"
 #include "framework/utility/enum_names.h"
 
@@ -156,6 +157,9 @@ bool HasTimePassed(std::string_view prefKey, int days, bool defVal);
 // The clock of the time stamps; tests set a fixed one (an empty function restores the
 // system clock, as the engine's reset does).
 void SetClockForTests(std::function<std::chrono::system_clock::time_point()> now);
+
+// The utilities' entry in the framework's module table (the test clock is dropped on reset).
+Engine::ModuleDef Module();
 
 // Forwards to the editor seam: there is no editor in this program.
 inline constexpr bool isEditor = Utility::EditorBridge::isEditor;

@@ -63,4 +63,40 @@ TEST(DelegateTest, EventAddsOnceRemovesByIdentityAndSurvivesAThrowingCallback) {
     EXPECT_EQ(counter, 2);
 }
 
+struct Listener : Component {
+    int hits = 0;
+    void Hit() { ++hits; }
+    int Answer() { return 42; }
+};
+
+TEST(DelegateTest, AMemberDelegateOfADestroyedComponentDoesNothing) {
+    Testing::Harness harness;
+    auto* listener = GameObject::Create("Listener")->AddComponent<Listener>();
+    const Action hit(listener, &Listener::Hit);
+    const Delegate<int()> answer(listener, &Listener::Answer);
+    hit();
+    EXPECT_EQ(listener->hits, 1);
+    EXPECT_EQ(answer(), 42);
+    EXPECT_TRUE(hit == Action(listener, &Listener::Hit)) << "equality is still by target and member";
+    EXPECT_EQ(hit.Target(), listener);
+
+    Object::DestroyImmediate(listener->gameObject());
+    hit();  // would touch freed memory if the delegate held the raw pointer
+    EXPECT_EQ(answer(), 0) << "a call after the component is gone returns the default value";
+    EXPECT_TRUE(hit == hit) << "a delegate of a gone component still equals itself";
+}
+
+TEST(DelegateTest, AComponentAtAFreedOnesAddressIsAnotherIdentity) {
+    Testing::Harness harness;
+    GameObject* object = GameObject::Create("Listener");
+    auto* first = object->AddComponent<Listener>();
+    const Action old(first, &Listener::Hit);
+    Object::DestroyImmediate(first);
+    auto* second = object->AddComponent<Listener>();
+    // The allocator may or may not reuse the address; either way the identities differ.
+    EXPECT_FALSE(old == Action(second, &Listener::Hit));
+    old();
+    EXPECT_EQ(second->hits, 0) << "the old delegate never reaches the new component";
+}
+
 }  // namespace

@@ -129,7 +129,7 @@ TEST_F(SceneTest, AdditiveLoadsEmptyScenesAndUnloadEvents) {
 
 TEST_F(SceneTest, ScaledTimeStandsStillAtTimeScaleZeroAndFixedStepsFollowIt) {
     int fixedSteps = 0;
-    Runtime::AddPhaseHandler(FramePhase::FixedStep, [&] { ++fixedSteps; });
+    Runtime::AddTestPhaseHandler(FramePhase::FixedStep, [&] { ++fixedSteps; });
     Time::SetFixedDeltaTime(0.02f);
     harness.StepFrame(0.1);
     EXPECT_EQ(fixedSteps, 5);
@@ -165,7 +165,7 @@ TEST_F(SceneTest, FramePhasesRunInTheWrittenOrder) {
                                                          {FramePhase::Render, "render "},
                                                          {FramePhase::EndOfFrame, "endofframe "}};
     for (auto [phase, name] : phases)
-        Runtime::AddPhaseHandler(phase, [&order, name = name] { order += name; });
+        Runtime::AddTestPhaseHandler(phase, [&order, name = name] { order += name; });
     Time::SetFixedDeltaTime(0.02f);
     harness.StepFrame(0.02);
     EXPECT_EQ(order, "input physics fixedupdate afterfixed update routines tweens late render endofframe ");

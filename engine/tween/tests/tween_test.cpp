@@ -297,6 +297,60 @@ TEST_F(TweenTest, ALinkedOwnerEndsTheTweenWhenDestroyed) {
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(TweenTest, AnOwnersDestructionDropsItsTweensAndDelayedCallsUnrun) {
+    const std::pair<const char*, void (*)(GameObject*)> ways[] = {
+        {"destroyed at the end of the frame", [](GameObject* o) { Object::Destroy(o); }},
+        {"destroyed at once", [](GameObject* o) { Object::DestroyImmediate(o); }},
+    };
+    for (const auto& [name, destroy] : ways) {
+        SCOPED_TRACE(name);
+        events.clear();
+        auto* owner = GameObject::Create("Owner");
+        auto call = Tween::DelayedCall(0.5f, Record("owned call"), false, owner).OnKill(Record("kill"));
+        auto linked = ValueTween(10, 1).SetLink(owner).OnComplete(Record("complete"));
+        Tween::DelayedCall(0.5f, Record("free call"));
+        harness.StepFrames(1);
+        destroy(owner);
+        harness.StepFrames(10);
+        EXPECT_FALSE(call.IsActive());
+        EXPECT_FALSE(linked.IsActive());
+        EXPECT_EQ(events, std::vector<std::string>{"free call"}) << "only the call nobody owned runs";
+    }
+}
+
+// Tweens an owner starts while it goes (from its OnDestroy) or that are given an owner already
+// on its way out die unrun: the owner's one notification has already passed.
+struct StartsATweenWhenDestroyed : Component {
+    std::vector<std::string>* events = nullptr;
+    void OnDestroy() override {
+        Tween::DelayedCall(
+            0.1f, [this] { events->push_back("from OnDestroy"); }, false, gameObject());
+    }
+};
+
+TEST_F(TweenTest, ATweenForAnOwnerOnItsWayOutDiesUnrun) {
+    auto* owner = GameObject::Create("Owner");
+    owner->AddComponent<StartsATweenWhenDestroyed>()->events = &events;
+    Object::Destroy(owner);
+    auto late = ValueTween(10, 1).SetLink(owner).OnUpdate(Record("late update"));
+    EXPECT_FALSE(late.IsActive()) << "linked to an owner that is already going";
+    harness.StepFrames(5);
+    EXPECT_TRUE(events.empty()) << "no tween of a destroyed owner runs, whenever it was made";
+    EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, ATweenFinishedBeforeItsOwnerGoesLeavesNothingBehind) {
+    auto* owner = GameObject::Create("Owner");
+    for (int i = 0; i < 3; ++i) Tween::DelayedCall(0.1f, Record("call"), false, owner);
+    harness.StepFrames(3);
+    ASSERT_EQ(events.size(), 3u);
+    // The recycled records now belong to new tweens; the old owner's end must not reach them.
+    auto fresh = ValueTween(10, 1);
+    Object::DestroyImmediate(owner);
+    harness.StepFrames(2);
+    EXPECT_TRUE(fresh.IsActive()) << "a record reused after its owned tween ended is not the owner's";
+}
+
 TEST_F(TweenTest, ACallbackThatKillsItsOwnTween) {
     TweenHandle tween;
     tween = ValueTween(10, 1)

@@ -1,0 +1,25 @@
+// The engine's modules in installation order: the core first, so that Runtime::Reset, which
+// resets in reverse, restores the modules that use the core before the core itself.
+#include "engine/modules.h"
+
+#include "engine/input/input.h"
+#include "engine/input/input_script.h"
+#include "engine/net/http.h"
+#include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/routine/routine.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+
+namespace Engine {
+
+std::vector<ModuleDef> EngineModules() {
+    return {CoreModule(),        PlatformModule(), RoutineModule(),        TweenModule(),
+            RenderModule(),         SpriteRendererModule(), CanvasModule(),
+            EventSystemModule(), InputModule(),    InputScriptModule(),    Http::Module()};
+}
+
+}  // namespace Engine
