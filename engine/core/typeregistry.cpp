@@ -39,13 +39,12 @@ std::string ReadableName(std::type_index type) {
     return name;
 }
 
-// "void Game::Taxi::RegisterTaxiTypes() at taxi_types.cpp:12": the registering function
+// "RegisterTaxiTypes at taxi_types.cpp:12": the registering function
 // tells which module it is; the file's own name and line find the call.
-std::string Describe(std::source_location where) {
-    std::string_view file = where.file_name();
+std::string Describe(SourcePlace where) {
+    std::string_view file = where.file;
     if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
-    return std::string(where.function_name()) + " at " + std::string(file) + ":" +
-           std::to_string(where.line());
+    return std::string(where.function) + " at " + std::string(file) + ":" + std::to_string(where.line);
 }
 
 bool Refuse(std::string message) {
@@ -56,8 +55,7 @@ bool Refuse(std::string message) {
 
 }  // namespace
 
-bool TypeRegistry::Add(std::string_view name, std::type_index type, Factory factory,
-                       std::source_location where) {
+bool TypeRegistry::Add(std::string_view name, std::type_index type, Factory factory, SourcePlace where) {
     auto& types = State().types;
     auto it = std::find_if(types.begin(), types.end(), [&](const TypeEntry& e) { return e.name == name; });
     if (it != types.end())
@@ -88,7 +86,7 @@ std::string_view TypeRegistry::NameOf(const Component& component) {
     return {};
 }
 
-bool TypeRegistry::AddOperation(Operation operation, std::source_location where) {
+bool TypeRegistry::AddOperation(Operation operation, SourcePlace where) {
     auto& ops = State().operations;
     auto it = std::find_if(ops.begin(), ops.end(), [&](const Operation& o) {
         return o.type == operation.type && o.name == operation.name;

@@ -22,7 +22,6 @@
 
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,6 +32,19 @@
 #include "engine/core/object.h"
 
 namespace Engine {
+
+// Where a registration was made, for the message of a clash. The compilers' builtins fill it
+// at the call site; std::source_location is missing from clang 14 over GCC 12's library.
+struct SourcePlace {
+    const char* file = "";
+    unsigned line = 0;
+    const char* function = "";
+    static constexpr SourcePlace Current(const char* file = __builtin_FILE(),
+                                         unsigned line = __builtin_LINE(),
+                                         const char* function = __builtin_FUNCTION()) {
+        return {file, line, function};
+    }
+};
 
 class TypeRegistry {
 public:
@@ -53,7 +65,7 @@ public:
     // ENGINE_COMPONENT. A name that is already registered is refused: the error names both
     // types and both registrations (`where`, the calling function) and is kept in Refusals().
     template <class T>
-    static bool Register(std::source_location where = std::source_location::current()) {
+    static bool Register(SourcePlace where = SourcePlace::Current()) {
         static_assert(std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>);
         static_assert(std::is_same_v<typename T::ComponentSelf, T>,
                       "a registered component declares its own name with ENGINE_COMPONENT");
@@ -74,14 +86,14 @@ public:
     // An operation name registered twice for the same type is refused like a type name.
     template <class T>
     static bool RegisterOperation(std::string_view name, void (T::*method)(),
-                                  std::source_location where = std::source_location::current()) {
+                                  SourcePlace where = SourcePlace::Current()) {
         return AddOperation<T>(
             name, ArgumentKind::None,
             [method](Object& target, const EventArgument&) { (static_cast<T&>(target).*method)(); }, where);
     }
     template <class T, class A>
     static bool RegisterOperation(std::string_view name, void (T::*method)(A),
-                                  std::source_location where = std::source_location::current()) {
+                                  SourcePlace where = SourcePlace::Current()) {
         using Arg = std::remove_cvref_t<A>;
         if constexpr (std::is_same_v<Arg, bool>) {
             return AddOperation<T>(
@@ -138,13 +150,12 @@ public:
     static void Reset();
 
 private:
-    static bool Add(std::string_view name, std::type_index type, Factory factory, std::source_location where);
-    static bool AddOperation(Operation operation, std::source_location where);
+    static bool Add(std::string_view name, std::type_index type, Factory factory, SourcePlace where);
+    static bool AddOperation(Operation operation, SourcePlace where);
 
     template <class T>
     static bool AddOperation(std::string_view name, ArgumentKind kind,
-                             std::function<void(Object&, const EventArgument&)> call,
-                             std::source_location where) {
+                             std::function<void(Object&, const EventArgument&)> call, SourcePlace where) {
         static_assert(std::is_base_of_v<Object, T>);
         Operation op;
         op.name = std::string(name);

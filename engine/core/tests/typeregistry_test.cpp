@@ -46,9 +46,8 @@ TEST_F(TypeRegistryTest, SecondModuleWithTheSameNameIsRefusedAndTheMessageNamesB
 
     ASSERT_EQ(TypeRegistry::Refusals().size(), 1u);
     const std::string& message = TypeRegistry::Refusals().front();
-    for (const char* part :
-         {"\"Player\"", "Game::Taxi::Player", "Game::Pilot::Player", "Game::Taxi::RegisterTaxiTypes",
-          "Game::Pilot::RegisterPilotTypes", "typeregistry_test.cpp:"})
+    for (const char* part : {"\"Player\"", "Game::Taxi::Player", "Game::Pilot::Player",
+                             "RegisterTaxiTypes at", "RegisterPilotTypes at", "typeregistry_test.cpp:"})
         EXPECT_NE(message.find(part), std::string::npos) << "expected '" << part << "' in: " << message;
     EXPECT_TRUE(harness.LogContains(Engine::LogLevel::Error, message)) << harness.LogText();
 
