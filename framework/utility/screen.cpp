@@ -254,18 +254,18 @@ void SmartAspectRatio::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void SmartAspectRatio::Awake() {
-    Apply();
-    Engine::Object::Destroy(this);
+    // A screen of the reference aspect needs no correction, and the component stays.
+    if (!Apply()) Engine::Object::Destroy(this);
 }
 
-void SmartAspectRatio::Apply() {
+bool SmartAspectRatio::Apply() {
     const auto width = static_cast<float>(Engine::Platform::ScreenWidth());
     const auto height = static_cast<float>(Engine::Platform::ScreenHeight());
-    if (width <= 0 || height <= 0 || defaultAspectX <= 0 || defaultAspectY <= 0) return;
+    if (width <= 0 || height <= 0 || defaultAspectX <= 0 || defaultAspectY <= 0) return false;
     const float r = std::max(width, height) / std::min(width, height);
     const float b = width > height ? static_cast<float>(defaultAspectX) / static_cast<float>(defaultAspectY)
                                    : static_cast<float>(defaultAspectY) / static_cast<float>(defaultAspectX);
-    if (Approximately(r, b)) return;
+    if (Approximately(r, b)) return true;
     const float d = std::nearbyint(r * 100) / 100;  // the default rounding: halves to even
     const Aspect* chosen = nullptr;
     for (const Aspect& entry : aspects) {
@@ -276,12 +276,13 @@ void SmartAspectRatio::Apply() {
             break;
         }
     }
-    if (!chosen || chosen->type == 0) return;
+    if (!chosen || chosen->type == 0) return false;
     Engine::Camera* camera = GetComponent<Engine::Camera>();
-    if (!camera) return;
+    if (!camera) return false;
     // The camera fills the screen, so its aspect is the screen's.
     const float a = width / height;
     camera->orthographicSize = b * camera->orthographicSize / (a + (1 - chosen->type / 2) * (b - a));
+    return false;
 }
 
 }  // namespace Kormo

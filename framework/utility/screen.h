@@ -103,7 +103,8 @@ private:
 }  // namespace Utility
 
 // Once, when created: widens or narrows the camera on its object for screens whose
-// proportions differ from the reference aspect, then removes itself.
+// proportions differ from the reference aspect, then removes itself. On a screen of the
+// reference aspect it changes nothing and stays.
 class SmartAspectRatio : public Engine::Component {
 public:
     struct Aspect {
@@ -124,7 +125,8 @@ public:
                                 {17, 10, 2}, {16, 10, 2}, {3, 2, 1},  {4, 3, 1}};
 
 private:
-    void Apply();
+    // True when the screen has the reference aspect (nothing to correct; the component stays).
+    bool Apply();
 };
 
 }  // namespace Kormo

@@ -31,10 +31,11 @@ TEST_F(ScreenTest, SmartAspectRatioCorrectsTheCameraForItsScreen) {
         const char* name;
         int width, height;
         float expectedSize;
+        bool stays = false;
     };
     const float s = 5;
     for (const Case& c : {
-             Case{"16:9 stays", 1920, 1080, s},
+             Case{"16:9 stays", 1920, 1080, s, true},
              Case{"16:10 keeps the full width (type 2)", 1280, 800, (16.f / 9.f) * s / 1.6f},
              Case{"19.5:9 picks 13:6, half way (type 1)", 2340, 1080,
                   (16.f / 9.f) * s / (2340.f / 1080.f + 0.5f * (16.f / 9.f - 2340.f / 1080.f))},
@@ -46,8 +47,9 @@ TEST_F(ScreenTest, SmartAspectRatioCorrectsTheCameraForItsScreen) {
         camera->gameObject()->AddComponent<Kormo::SmartAspectRatio>();
         EXPECT_NEAR(camera->orthographicSize, c.expectedSize, 1e-4f) << c.name;
         harness.StepFrames(1);
-        EXPECT_EQ(camera->gameObject()->GetComponent<Kormo::SmartAspectRatio>(), nullptr)
-            << c.name << ": the component removes itself";
+        EXPECT_EQ(camera->gameObject()->GetComponent<Kormo::SmartAspectRatio>() != nullptr, c.stays)
+            << c.name << (c.stays ? ": on the reference aspect the component stays"
+                                  : ": the component removes itself");
         Engine::Object::DestroyImmediate(camera->gameObject());
     }
 }
