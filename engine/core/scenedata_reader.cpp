@@ -176,7 +176,11 @@ bool JsonFieldReader::ReadEntry(const json& e, PersistentEvent& event, std::stri
         return false;
     }
     EventArgument argument;
-    if (!ReadArgument(argumentKey == e.end() ? nullptr : &*argumentKey, found->argument, argument, error)) {
+    const bool absent = argumentKey == e.end() || argumentKey->is_null();
+    // An entry of the event's own argument kind may leave it out: each call then passes its own.
+    if (absent && found->argument != ArgumentKind::None && found->argument == event.dynamicKind())
+        return event.AddPersistent(target, opName, std::move(argument), error);
+    if (!ReadArgument(absent ? nullptr : &*argumentKey, found->argument, argument, error)) {
         error = "operation '" + opName + "': " + error;
         return false;
     }

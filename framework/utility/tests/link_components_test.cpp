@@ -123,14 +123,15 @@ TEST_F(LinkComponentsTest, OnShownPassesTheVisibilityAndKeepsFixedArguments) {
         {"id": 11, "name": "Fixed"},
         {"id": 12, "name": "View", "active": false, "components": [{"type": "OrderedGameObject", "id": 13,
             "fields": {"order": 3,
-                       "OnShown": [{"target": {"ref": 11}, "operation": "SetActive", "argument": false}]}}]}]}]})");
+                       "OnShown": [{"target": {"ref": 10}, "operation": "SetActive"},
+                                   {"target": {"ref": 11}, "operation": "SetActive", "argument": false}]}}]}]}]})");
     ASSERT_NE(root, nullptr);
     Engine::GameObject* view = Child(root, "View");
-    BindVisibility(view->GetComponent<Kormo::OrderedGameObject>()->OnShown, Child(root, "Dynamic"));
 
     view->SetActive(true);
     EXPECT_TRUE(view->activeSelf());
-    EXPECT_TRUE(Child(root, "Dynamic")->activeSelf()) << "the entry without an argument receives true";
+    EXPECT_TRUE(Child(root, "Dynamic")->activeSelf())
+        << "the entry bound in scene data without an argument receives true";
     EXPECT_FALSE(Child(root, "Fixed")->activeSelf()) << "the entry with an argument keeps its own";
 
     // Only a list that carries an argument accepts an entry without one.
