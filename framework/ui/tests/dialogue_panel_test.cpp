@@ -38,8 +38,6 @@ using Kormo::PausePanel;
 using Kormo::QuitMenu;
 using Kormo::WarningPanel;
 
-constexpr float kFrame = 1.f / 60.f;
-
 // A booted framework in the main menu, without the menu's own dialogs, so that the tests
 // own the dialogs they build.
 class DialogueTest : public ::testing::Test {
@@ -153,7 +151,7 @@ TEST_F(DialogueTest, BlockerTapsWithinTheAnimationAndOneFrameAreIgnored) {
     EXPECT_FLOAT_EQ(panel->timeAllowBlocker,
                     Engine::Time::unscaledTime() + 0.2f + Engine::Time::unscaledDeltaTime());
     TapBlocker(*panel);
-    harness().StepSeconds(0.2);
+    harness().StepFrames(12);  // the 0.2 s of the animation, one frame short of the grace
     TapBlocker(*panel);
     EXPECT_TRUE(panel->pannelVisible) << "a tap before timeAllowBlocker is ignored";
     harness().StepFrames(2);
