@@ -202,3 +202,74 @@ TEST(HeadlessRunTest, BootFadesFromInitSceneIntoMainMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The input scripts of these tests, beside this file.
+std::string ScriptPath(const std::string& name) {
+    return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
+}
+
+bool IsPanelBody(const std::array<int, 3>& rgb) {
+    return rgb[0] > 240 && rgb[1] > 235 && rgb[2] > 215;
+}
+
+// Escape in the main menu asks whether to quit; cancel closes the question and the game
+// goes on to the end of the run.
+TEST(InputScriptRunTest, BackKeyInTheMainMenuAsksToQuitAndCancelClosesTheQuestion) {
+    const std::string script = " --input-script " + ScriptPath("quit_dialog.json");
+    const std::string open = TestPath("quit_open.png");
+    const std::string closed = TestPath("quit_closed.png");
+    std::string out;
+    ASSERT_EQ(
+        RunProgram("--headless --frames 200 --screenshot-frame 115 --screenshot " + open + script, &out), 0)
+        << out;
+    ASSERT_EQ(RunProgram("--headless --frames 200 --screenshot " + closed + script, &out), 0) << out;
+
+    // Above the school, in the middle of the screen: the question's panel while it is open,
+    // the bright sky once it is closed.
+    const auto asking = PixelOf(open, 640, 250);
+    EXPECT_TRUE(IsPanelBody(asking)) << "the question's panel, got " << asking[0] << "," << asking[1] << ","
+                                     << asking[2];
+    const auto cancelButton = PixelOf(open, 530, 520);
+    EXPECT_GT(cancelButton[0], cancelButton[1] + 60) << "the red cancel button with its cross";
+    const auto acceptButton = PixelOf(open, 750, 520);
+    EXPECT_GT(acceptButton[1], acceptButton[0] + 40) << "the green accept button with its tick";
+    const auto sky = PixelOf(closed, 640, 250);
+    EXPECT_GT(sky[2], 200) << "cancel closed the question and its dimming, got blue " << sky[2];
+}
+
+// Accepting the question ends the run at once (the script's last step, a tap on an object
+// that does not exist, would fail the run if it were reached), with exit code 0 and the
+// preferences saved.
+TEST(InputScriptRunTest, AcceptingTheQuitQuestionEndsTheProgramCleanly) {
+    const std::filesystem::path prefs = std::filesystem::path(TestPath("data")) / "preferences.json";
+    std::filesystem::remove(prefs);
+    std::string out;
+    EXPECT_EQ(RunProgram("--headless --frames 400 --input-script " + ScriptPath("quit_accept.json"), &out), 0)
+        << out;
+    EXPECT_EQ(out.find("Reached only when accepting did not quit"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(prefs)) << "the preferences are saved on the way out";
+}
+
+// The main menu's pause button opens the pause panel with its big resume button; the
+// resume button closes it again.
+TEST(InputScriptRunTest, PauseButtonOpensThePausePanelAndResumeClosesIt) {
+    const std::string script = " --input-script " + ScriptPath("pause_panel.json");
+    const std::string paused = TestPath("paused.png");
+    const std::string resumed = TestPath("resumed.png");
+    std::string out;
+    ASSERT_EQ(
+        RunProgram("--headless --frames 160 --screenshot-frame 115 --screenshot " + paused + script, &out), 0)
+        << out;
+    ASSERT_EQ(RunProgram("--headless --frames 160 --screenshot " + resumed + script, &out), 0) << out;
+
+    const auto resume = PixelOf(paused, 575, 415);
+    EXPECT_GT(resume[1], resume[0] + 50) << "the green resume button in the middle";
+    const auto body = PixelOf(paused, 460, 230);
+    EXPECT_TRUE(IsPanelBody(body)) << "the pause panel's body";
+    const auto sky = PixelOf(resumed, 460, 230);
+    EXPECT_GT(sky[2], 200) << "resumed, the panel and its dimming are gone, got blue " << sky[2];
+}
+
+}  // namespace

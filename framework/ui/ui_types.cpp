@@ -2,8 +2,12 @@
 #include "framework/ui/ui_types.h"
 
 #include "engine/core/typeregistry.h"
+#include "framework/ui/canvas_blocker.h"
+#include "framework/ui/dialogue_linker.h"
+#include "framework/ui/dialogue_panel.h"
 #include "framework/ui/linker.h"
 #include "framework/ui/loading_indicators.h"
+#include "framework/ui/quit_menu.h"
 #include "framework/ui/service_fade.h"
 #include "framework/ui/service_message.h"
 #include "framework/ui/warning_panel.h"
@@ -22,6 +26,23 @@ void RegisterUiTypes() {
     TypeRegistry::Register<Linker::ServiceFade>();
     TypeRegistry::Register<Linker::ServiceMessage>();
     TypeRegistry::Register<Linker::WarningPanel>();
+    TypeRegistry::Register<DialoguePanel>();
+    TypeRegistry::Register<PausePanel>();
+    TypeRegistry::Register<SettingsPanel>();
+    TypeRegistry::Register<QuitMenu>();
+    TypeRegistry::Register<CanvasBlocker>();
+    TypeRegistry::Register<Linker::DialoguePanel>();
+    TypeRegistry::Register<Linker::PausePanel>();
+    TypeRegistry::Register<Linker::SettingsPanel>();
+    TypeRegistry::Register<Linker::QuitMenu>();
+    TypeRegistry::Register<Linker::CanvasBlocker>();
+    // The dialogs' operations for the buttons of the scene data.
+    TypeRegistry::RegisterOperation<DialoguePanel>("TogglePannel", &DialoguePanel::TogglePannel);
+    TypeRegistry::RegisterOperation<DialoguePanel>("OpenSettingsPannel", &DialoguePanel::OpenSettingsPannel);
+    TypeRegistry::RegisterOperation<PausePanel>("IgnoreApplicationPause",
+                                                &PausePanel::IgnoreApplicationPause);
+    TypeRegistry::RegisterOperation<QuitMenu>("ShowQuitDialogue", &QuitMenu::ShowQuitDialogue);
+    TypeRegistry::RegisterOperation<QuitMenu>("HideDialogue", &QuitMenu::HideDialogue);
 }
 
 }  // namespace Kormo

@@ -148,13 +148,17 @@ WarningPanel* WarningPanel::SetImage(const Engine::Sprite& sprite, bool isBlinki
     picture->spriteRect = sprite.rect();
     auto* handler = picture->gameObject()->GetComponent<PointerClickHandler>();
     if (!handler) handler = picture->gameObject()->AddComponent<PointerClickHandler>();
-    handler->OnClick([self = Engine::Handle<WarningPanel>(this)](Engine::PointerEventData&) {
-        WarningPanel* panel = self.Get();
-        if (!panel || panel->disposed_) return;
-        if (Engine::Button* button = panel->accept_button.Get()) button->onClick.Invoke();
-    });
+    // Attached once however often the picture is set: a tap accepts once.
+    const Engine::Delegate<void(Engine::PointerEventData&)> forward(this, &WarningPanel::OnPictureClick);
+    handler->click.Remove(forward);
+    handler->OnClick(forward);
     if (isBlinking) SetEndlessImageBlinking();
     return this;
+}
+
+void WarningPanel::OnPictureClick(Engine::PointerEventData& /*data*/) {
+    if (disposed_) return;
+    if (Engine::Button* button = accept_button.Get()) button->onClick.Invoke();
 }
 
 WarningPanel* WarningPanel::OnAccept(Engine::Action on_accept, bool close_on_accept) {

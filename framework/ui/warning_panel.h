@@ -111,6 +111,8 @@ private:
     // Android: the store page, the panel stays; elsewhere the panel closes.
     static void OnAcceptUpdate(WarningPanel* panel);
     void StopEndlessProgress();
+    // A tap on the picture: what the accept button does.
+    void OnPictureClick(Engine::PointerEventData& data);
     Engine::Action CloseAction() { return Engine::Action(this, &WarningPanel::HideMessage); }
 
     bool is_empty_prefab_ = false;

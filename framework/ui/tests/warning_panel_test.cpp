@@ -114,6 +114,18 @@ TEST_F(WarningPanelTest, NoConnectionPictureBlinksAndATapActsLikeAccept) {
     EXPECT_LT(panel->image->color.a, start) << "the picture blinks";
 }
 
+TEST_F(WarningPanelTest, SettingThePictureAgainStillAcceptsOncePerTap) {
+    int accepted = 0;
+    WarningPanel* panel = WarningPanel::Show()->OnAccept([&] { ++accepted; }, false);
+    const Engine::Sprite sprite = Engine::Sprite::Load("Nointernet");
+    panel->SetImage(sprite)->SetImage(sprite)->SetImage(sprite, true);
+    auto* tap = panel->image->gameObject()->GetComponent<Kormo::PointerClickHandler>();
+    ASSERT_NE(tap, nullptr);
+    Engine::PointerEventData data;
+    tap->OnPointerClick(data);
+    EXPECT_EQ(accepted, 1) << "one tap on a picture set three times accepts once";
+}
+
 TEST_F(WarningPanelTest, EndlessProgressStartsOnceAndSetProgressStopsIt) {
     WarningPanel* panel = WarningPanel::Show();
     const std::size_t before = Engine::RunningCoroutineCount();
