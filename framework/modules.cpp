@@ -19,6 +19,7 @@
 #include "framework/scenes/path_info.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/scene_offer.h"
+#include "framework/ui/canvas_blocker.h"
 #include "framework/ui/service_fade.h"
 #include "framework/ui/warning_panel.h"
 #include "framework/utility/const_settings.h"
@@ -54,6 +55,7 @@ std::vector<Engine::ModuleDef> FrameworkModules() {
         SceneManagement::SceneLoaderBase::Module(),
         ServiceFade::Module(),
         WarningPanel::Module(),
+        CanvasBlocker::Module(),
     };
 }
 

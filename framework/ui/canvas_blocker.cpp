@@ -3,9 +3,11 @@
 
 namespace Kormo {
 
-void CanvasBlocker::ResetStaticEvents() {
-    OnCanvasLocked.Clear();
-    OnClick.Clear();
+Engine::ModuleDef CanvasBlocker::Module() {
+    return {.name = "ui.canvas_blocker", .reset = [] {
+                OnCanvasLocked.Clear();
+                OnClick.Clear();
+            }};
 }
 
 void CanvasBlocker::OnEnable() {

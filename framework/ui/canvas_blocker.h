@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/delegate.h"
+#include "engine/core/runtime.h"
 #include "engine/core/typeregistry.h"
 #include "engine/ui/event_system.h"
 #include "framework/core/safe_event.h"
@@ -22,8 +23,8 @@ public:
     // Raised when a blocker is tapped.
     static inline SafeEvent<ActionCallback> OnClick;
 
-    // Forgets every subscriber of the two static events (for a clean start between runs).
-    static void ResetStaticEvents();
+    // The static events' module: Runtime::Reset forgets every subscriber.
+    static Engine::ModuleDef Module();
 
     void OnEnable() override;
     void OnDisable() override;

@@ -369,9 +369,9 @@ TEST_F(DialogueTest, CanvasBlockerTellsItsListenersOfLockingAndTaps) {
     EXPECT_EQ(locked, (std::vector<bool>{true, false}));
     EXPECT_EQ(taps, 1);
 
-    Kormo::CanvasBlocker::ResetStaticEvents();
-    object->SetActive(true);
-    EXPECT_EQ(locked.size(), 2u) << "without listeners nothing is raised";
+    Engine::Runtime::Reset();
+    EXPECT_FALSE(Kormo::CanvasBlocker::OnCanvasLocked) << "a reset forgets the listeners";
+    EXPECT_FALSE(Kormo::CanvasBlocker::OnClick) << "a reset forgets the listeners";
 }
 
 TEST_F(DialogueTest, OlderNamesAreTheirBasesUnderAnotherName) {
