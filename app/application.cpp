@@ -19,10 +19,10 @@
 #include "engine/core/scene.h"
 #include "engine/core/scenedata.h"
 #include "engine/input/input.h"
-#include "engine/input/input_script.h"
 #include "engine/modules.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/input_script.h"
 #include "framework/modules.h"
 
 namespace Professions {

@@ -3,7 +3,6 @@
 #include "engine/modules.h"
 
 #include "engine/input/input.h"
-#include "engine/input/input_script.h"
 #include "engine/net/http.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
@@ -13,6 +12,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/input_script.h"
 
 namespace Engine {
 

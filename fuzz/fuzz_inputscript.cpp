@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/input/input_script.h"
+#include "engine/ui/input_script.h"
 
 namespace {
 

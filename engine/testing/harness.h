@@ -13,7 +13,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/input/input_script.h"
+#include "engine/ui/input_script.h"
 
 namespace Engine::Testing {
 

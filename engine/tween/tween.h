@@ -28,6 +28,9 @@
 
 namespace Engine {
 
+// The components of the shortcuts below; the shortcuts are defined beside them, in
+// engine/render (sprites, cameras) and engine/ui (graphics, canvas groups, images), which
+// depend on this module and not the other way.
 class SpriteRenderer;
 class Graphic;
 class Image;

@@ -3,7 +3,7 @@
 
 namespace Kormo {
 
-// Registers PauseButton and PauseToggleButton.
+// Registers none today (kept so that the program's list names one function per module).
 void RegisterCoreTypes();
 
 }  // namespace Kormo

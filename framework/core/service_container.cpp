@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/resources.h"
+#include "framework/core/canvas_constructor.h"
 #include "framework/core/debug.h"
-#include "framework/ui/canvas_constructor.h"
 
 namespace Kormo {
 

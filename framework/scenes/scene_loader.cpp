@@ -10,14 +10,13 @@
 #include "engine/core/time.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/core/awake_static.h"
+#include "framework/core/canvas_constructor.h"
 #include "framework/core/coroutine_handler.h"
 #include "framework/core/debug.h"
 #include "framework/core/next_frame_call.h"
 #include "framework/scenes/scene_log.h"
+#include "framework/scenes/service_fade.h"
 #include "framework/scenes/transitions.h"
-#include "framework/ui/canvas_constructor.h"
-#include "framework/ui/service_fade.h"
-#include "framework/ui/warning_panel.h"
 #include "framework/utility/utils.h"
 
 namespace Kormo::SceneManagement {
@@ -180,7 +179,7 @@ void TransitionHandler::FadeToDarkThen(Engine::Action then) {
 
 void TransitionHandler::FailToLoad() {
     Error("First scene " + target_scene_ + " are not found.");
-    WarningPanel::ShowNoConnection(true, false);
+    SceneLoaderBase::ShowNoConnection();
     SceneLoaderBase::CompleteTransition(*this);
 }
 
@@ -292,6 +291,7 @@ Engine::ModuleDef SceneLoaderBase::Module() {
                 transition_handler.reset();
                 service_message_.reset();
                 russian_query_ = {};
+                no_connection_ = {};
             }};
 }
 

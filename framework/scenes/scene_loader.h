@@ -239,6 +239,12 @@ public:
     // Whether the current language is Russian, for the download message (default: no).
     static void SetRussianLanguageQuery(std::function<bool()> query) { russian_query_ = std::move(query); }
     static bool IsRussianLanguage() { return russian_query_ && russian_query_(); }
+    // The window that tells of a missing connection when the first scene cannot be loaded
+    // (the framework's warning panel, set at start-up; unset: none is shown).
+    static void SetNoConnectionWindow(std::function<void()> show) { no_connection_ = std::move(show); }
+    static void ShowNoConnection() {
+        if (no_connection_) no_connection_();
+    }
 
     // The start-up hook after the first scene: from "InitScene", at the end of the frame,
     // switch to the settings' first_scene_name.
@@ -260,6 +266,7 @@ private:
     static inline std::shared_ptr<TransitionHandler> transition_handler;
     static inline std::shared_ptr<IServiceMessage> service_message_;
     static inline std::function<bool()> russian_query_;
+    static inline std::function<void()> no_connection_;
 };
 
 }  // namespace Kormo::SceneManagement

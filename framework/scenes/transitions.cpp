@@ -9,12 +9,12 @@
 #include "engine/core/time.h"
 #include "framework/ads/ads_interop.h"
 #include "framework/analytics/analytics_manager.h"
+#include "framework/core/canvas_constructor.h"
 #include "framework/core/coroutine_handler.h"
 #include "framework/core/debug.h"
-#include "framework/core/key_listener.h"
+#include "framework/scenes/key_listener.h"
 #include "framework/scenes/scene_log.h"
-#include "framework/ui/canvas_constructor.h"
-#include "framework/ui/service_fade.h"
+#include "framework/scenes/service_fade.h"
 #include "framework/utility/utils.h"
 
 namespace Kormo::SceneManagement {

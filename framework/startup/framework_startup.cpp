@@ -6,24 +6,27 @@
 
 #include "framework/analytics/analytics_engine_log.h"
 #include "framework/core/next_frame_call.h"
-#include "framework/core/pause_manager.h"
-#include "framework/core/tween_init.h"
 #include "framework/localization/languages.h"
 #include "framework/localization/localization_resources.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/splash_movie.h"
 #include "framework/ui/service_message.h"
+#include "framework/ui/warning_panel.h"
+#include "framework/utility/pause_manager.h"
+#include "framework/utility/tween_init.h"
 
 namespace Kormo {
 
 namespace {
 
-// The loader shows download progress in the service message, in the current language.
+// The loader shows download progress in the service message, in the current language, and
+// the no-connection panel when the first scene cannot be loaded.
 void ConnectLoaderWindows() {
     using SceneManagement::SceneLoaderBase;
     SceneLoaderBase::SetServiceMessage(std::make_shared<ServiceMessageWindow>());
     SceneLoaderBase::SetRussianLanguageQuery(
         [] { return Languages::GetLanguage() == Languages::Language::Russian; });
+    SceneLoaderBase::SetNoConnectionWindow([] { WarningPanel::ShowNoConnection(true, false); });
 }
 
 }  // namespace

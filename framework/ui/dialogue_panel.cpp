@@ -10,8 +10,8 @@
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
 #include "framework/ads/ads_interop.h"
-#include "framework/core/key_listener.h"
-#include "framework/core/pause_manager.h"
+#include "framework/scenes/key_listener.h"
+#include "framework/utility/pause_manager.h"
 #include "framework/utility/smooth_instruction.h"
 
 namespace Kormo {

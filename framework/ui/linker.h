@@ -4,7 +4,7 @@
 // WarningPanel.
 #pragma once
 
-#include "framework/ui/service_fade.h"
+#include "framework/scenes/service_fade.h"
 #include "framework/ui/service_message.h"
 #include "framework/ui/warning_panel.h"
 

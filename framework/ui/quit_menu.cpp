@@ -3,8 +3,8 @@
 
 #include "engine/core/fields.h"
 #include "engine/core/runtime.h"
-#include "framework/core/key_listener.h"
 #include "framework/localization/localization_manager.h"
+#include "framework/scenes/key_listener.h"
 
 namespace Kormo {
 

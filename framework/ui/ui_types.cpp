@@ -2,13 +2,13 @@
 #include "framework/ui/ui_types.h"
 
 #include "engine/core/typeregistry.h"
+#include "framework/scenes/service_fade.h"
 #include "framework/ui/canvas_blocker.h"
 #include "framework/ui/dialogue_linker.h"
 #include "framework/ui/dialogue_panel.h"
 #include "framework/ui/linker.h"
 #include "framework/ui/loading_indicators.h"
 #include "framework/ui/quit_menu.h"
-#include "framework/ui/service_fade.h"
 #include "framework/ui/service_message.h"
 #include "framework/ui/warning_panel.h"
 

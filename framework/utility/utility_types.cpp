@@ -6,6 +6,7 @@
 #include "framework/utility/external_link.h"
 #include "framework/utility/obsoleted_template_component.h"
 #include "framework/utility/ordered_views.h"
+#include "framework/utility/pause_manager.h"
 #include "framework/utility/screen.h"
 #include "framework/utility/small_components.h"
 
@@ -31,6 +32,8 @@ void RegisterUtilityTypes() {
     TypeRegistry::Register<OpenURL>();
     TypeRegistry::Register<OpenPolicyURL>();
     TypeRegistry::Register<Utility::ObsoletedTemplateComponent>();
+    TypeRegistry::Register<PauseButton>();
+    TypeRegistry::Register<PauseToggleButton>();
 }
 
 }  // namespace Kormo

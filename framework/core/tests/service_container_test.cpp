@@ -5,8 +5,8 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "framework/core/canvas_constructor.h"
 #include "framework/core/service_container.h"
-#include "framework/ui/canvas_constructor.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/testing/harness.h"
 #include "framework/core/next_frame_call.h"
 #include "framework/core/service_container.h"
-#include "framework/ui/service_fade.h"
+#include "framework/scenes/service_fade.h"
 #include "framework/ui/service_message.h"
 #include "framework/ui/tests/window_types.h"
 

@@ -16,12 +16,11 @@
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/core/typeregistry.h"
-#include "engine/input/input_script.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/controls.h"
-#include "framework/core/key_listener.h"
-#include "framework/core/pause_manager.h"
+#include "engine/ui/input_script.h"
 #include "framework/localization/languages.h"
+#include "framework/scenes/key_listener.h"
 #include "framework/testing/test_boot.h"
 #include "framework/ui/canvas_blocker.h"
 #include "framework/ui/dialogue_linker.h"
@@ -29,6 +28,7 @@
 #include "framework/ui/quit_menu.h"
 #include "framework/ui/warning_panel.h"
 #include "framework/utility/ordered_views.h"
+#include "framework/utility/pause_manager.h"
 
 namespace {
 

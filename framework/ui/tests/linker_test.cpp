@@ -9,10 +9,10 @@
 
 #include "engine/core/scene.h"
 #include "engine/testing/harness.h"
+#include "framework/scenes/service_fade.h"
 #include "framework/ui/linker.h"
-#include "framework/ui/tests/window_types.h"
-#include "framework/ui/service_fade.h"
 #include "framework/ui/service_message.h"
+#include "framework/ui/tests/window_types.h"
 #include "framework/ui/warning_panel.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/testing/harness.h"
 #include "framework/core/next_frame_call.h"
-#include "framework/ui/service_fade.h"
+#include "framework/scenes/service_fade.h"
 #include "framework/ui/tests/window_types.h"
 
 namespace {

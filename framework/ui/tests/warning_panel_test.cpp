@@ -11,7 +11,7 @@
 #include "engine/routine/routine.h"
 #include "engine/testing/harness.h"
 #include "framework/core/next_frame_call.h"
-#include "framework/ui/service_fade.h"
+#include "framework/scenes/service_fade.h"
 #include "framework/ui/service_message.h"
 #include "framework/ui/tests/window_types.h"
 #include "framework/ui/warning_panel.h"

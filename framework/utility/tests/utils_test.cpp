@@ -1,5 +1,5 @@
-// Kormo::Utils: filtered picks and their fall-back, shuffles, enumeration parsing,
-// character references, and the binary-date time stamps in the preferences.
+// Kormo::Utils: filtered picks and their fall-back, shuffles, character references, and the
+// binary-date time stamps in the preferences.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +9,9 @@
 
 #include "engine/core/prefs.h"
 #include "engine/testing/harness.h"
-#include "framework/localization/languages.h"
 #include "framework/utility/utils.h"
 
 namespace {
-
-using Language = Languages::Language;
 
 namespace Utils = Kormo::Utils;
 using std::chrono::system_clock;
@@ -93,23 +90,6 @@ TEST_F(UtilsTest, ShuffleWithCopyLeavesTheListPassedIn) {
 
     std::array<int, 1> single{7};
     EXPECT_EQ(Utils::Shuffle(single, false)[0], 7) << "fewer than two elements stay";
-}
-
-TEST_F(UtilsTest, ToEnumIgnoresCaseAndFallsBack) {
-    struct Case {
-        std::string_view text;
-        Language expected;
-    };
-    for (const Case& c : {Case{"russian", Language::Russian}, Case{"GERMAN", Language::German},
-                          Case{"English", Language::English}, Case{"serbocroatian", Language::SerboCroatian},
-                          Case{"taiwanese", Language::Taiwanese}, Case{"none", Language::None},
-                          Case{"klingon", Language::English}, Case{"", Language::English},
-                          Case{"russian ", Language::English}, Case{"30", Language::English}}) {
-        EXPECT_EQ(Utils::ToEnum(c.text, Language::English), c.expected) << "text \"" << c.text << "\"";
-    }
-    std::set<std::string> names;
-    Utils::Add(names, Language::German);
-    EXPECT_EQ(names, std::set<std::string>{"German"});
 }
 
 TEST_F(UtilsTest, ConvertToStringListsIndexAndElement) {

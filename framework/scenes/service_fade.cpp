@@ -1,6 +1,6 @@
 // The fade overlay behind service_fade.h: the running fade job, the receivers and the
 // fall-back without the overlay's template.
-#include "framework/ui/service_fade.h"
+#include "framework/scenes/service_fade.h"
 
 #include <algorithm>
 #include <cmath>

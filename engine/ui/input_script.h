@@ -11,6 +11,7 @@
 //   {"type": "wait", "frames": 3}  or  {"type": "wait", "seconds": 0.5}
 // A tap is down in one frame and up in the next. A step that cannot be played (an object
 // not found, no main camera) is logged as an error and skipped.
+// It belongs to the user-interface module because it finds objects on canvases.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,6 @@
 // The canvas builder behind canvas_constructor.h. Hit testing needs no component of its
 // own here: the engine's event dispatcher tests every active canvas.
-#include "framework/ui/canvas_constructor.h"
+#include "framework/core/canvas_constructor.h"
 
 #include "engine/ui/event_system.h"
 

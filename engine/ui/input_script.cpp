@@ -1,5 +1,5 @@
 // Reading input scripts and playing them into the input queue.
-#include "engine/input/input_script.h"
+#include "engine/ui/input_script.h"
 
 #include <cmath>
 #include <cstdint>

@@ -14,8 +14,8 @@
 #include "framework/ads/ads_interop.h"
 #include "framework/core/awake_static.h"
 #include "framework/core/debug.h"
-#include "framework/core/pause_manager.h"
-#include "framework/core/tween_init.h"
+#include "framework/utility/pause_manager.h"
+#include "framework/utility/tween_init.h"
 
 namespace {
 

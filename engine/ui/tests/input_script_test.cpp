@@ -1,5 +1,5 @@
 // Input scripts: parsing and its errors, playing taps on objects by name, drags over time.
-#include "engine/input/input_script.h"
+#include "engine/ui/input_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The tween library's start-up behind tween_init.h.
-#include "framework/core/tween_init.h"
+#include "framework/utility/tween_init.h"
 
 #include <typeinfo>
 
 #include "engine/core/runtime.h"
 #include "framework/core/awake_static.h"
-#include "framework/core/pause_manager.h"
+#include "framework/utility/pause_manager.h"
 
 namespace Kormo::Initialize {
 

@@ -1,5 +1,5 @@
 // The key listener behind key_listener.h.
-#include "framework/core/key_listener.h"
+#include "framework/scenes/key_listener.h"
 
 #include <algorithm>
 #include <vector>

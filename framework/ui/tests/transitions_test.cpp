@@ -3,7 +3,8 @@
 // the method without fade; a reused transition; the fall-backs for a missing target, a
 // missing first scene and a first scene that cannot be read; the advertisement hold; the
 // simulated transitions; the change through an empty scene and its cover while an
-// advertisement closes; and the loading indicators.
+// advertisement closes; and the loading indicators. They sit with the service windows, above
+// the scenes module, because they check the windows that the transitions show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,10 +24,10 @@
 #include "framework/core/next_frame_call.h"
 #include "framework/scenes/loadable.h"
 #include "framework/scenes/scene_loader.h"
+#include "framework/scenes/service_fade.h"
 #include "framework/scenes/transitions.h"
 #include "framework/testing/test_boot.h"
 #include "framework/ui/loading_indicators.h"
-#include "framework/ui/service_fade.h"
 #include "framework/ui/warning_panel.h"
 
 namespace {

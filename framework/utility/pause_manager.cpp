@@ -1,5 +1,5 @@
 // The global pause behind pause_manager.h.
-#include "framework/core/pause_manager.h"
+#include "framework/utility/pause_manager.h"
 
 #include <exception>
 #include <memory>

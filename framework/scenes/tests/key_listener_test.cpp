@@ -6,7 +6,7 @@
 
 #include "engine/input/input.h"
 #include "engine/testing/harness.h"
-#include "framework/core/key_listener.h"
+#include "framework/scenes/key_listener.h"
 #include "framework/scenes/scene_loader.h"
 
 namespace {
