@@ -369,3 +369,24 @@ TEST_F(AudioControllerTest, EmptyHandleIgnoresCommandsAndQueuesCallbacks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioControllerTest, TimeScaleSwitchThroughTheBridgeScalesPitchesOfGroupsThatFollowIt) {
+    auto followed = AudioControllerBase::Play({Tone(3.f)}).Pitch(2.f).Start();
+    auto ignoring = AudioControllerBase::Play({Tone(3.f)}).Pitch(2.f).IgnorePause(true).Start();
+    Engine::AudioSource* followedSource = nullptr;
+    Engine::AudioSource* ignoringSource = nullptr;
+    ASSERT_TRUE(followed->TryGetSource(followedSource) && ignoring->TryGetSource(ignoringSource));
+    Engine::Time::SetTimeScale(0.5f);
+    Kormo::Utility::AudioCoreBridge::ChangeHandleTimeScaleForAudio(true);
+    EXPECT_TRUE(AudioControllerBase::GetGroup(0)->HandleTimeScale());
+    EXPECT_FLOAT_EQ(followedSource->pitch(), 1.f) << "own pitch x time scale";
+    EXPECT_FLOAT_EQ(ignoringSource->pitch(), 2.f) << "an ignore-pause source keeps its own pitch";
+    EXPECT_FLOAT_EQ(followed->Pitch(), 2.f) << "the handle reports the own pitch";
+    Kormo::Utility::AudioCoreBridge::ChangeHandleTimeScaleForAudio(false);
+    EXPECT_FLOAT_EQ(followedSource->pitch(), 2.f);
+    Engine::Time::SetTimeScale(1.f);
+}
+
+}  // namespace
