@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "audio/modules.h"
+#include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
@@ -93,6 +95,7 @@ std::string UsageText() {
            "  --screenshot-frame N  the frame after which the screenshot is taken\n"
            "  --size WxH            screen size in pixels (default 1280x720)\n"
            "  --input-script FILE   play the taps, drags and keys of a JSON input script\n"
+           "  --audio-out FILE      write the sound as a WAV file (mixed on the game clock, not heard)\n"
            "  --help                this text\n";
 }
 
@@ -149,6 +152,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.assetsDir)) return std::nullopt;
         } else if (a == "--input-script") {
             if (!value(o.inputScript)) return std::nullopt;
+        } else if (a == "--audio-out") {
+            if (!value(o.audioOut)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--screenshot-frame") {
@@ -213,9 +218,11 @@ namespace {
 
 int RunGame(const Options& options) {
     using namespace Engine;
-    // The module table, the engine's first: the frame loop and Runtime::Reset read it.
+    // The module table, the engine's first, then the framework's and the audio layer's: the
+    // frame loop and Runtime::Reset read it.
     Runtime::InstallModules(EngineModules());
     Runtime::InstallModules(Kormo::FrameworkModules());
+    Runtime::InstallModules(Kormo::Audio::AudioModules());
     if (!options.logFile.empty() && !Log::SetLogFile(options.logFile)) {
         std::fprintf(stderr, "professions: cannot write the log file %s\n", options.logFile.c_str());
         return 2;
@@ -260,6 +267,13 @@ int RunGame(const Options& options) {
         Log::Warning("No window could be opened; running without drawing");
     }
 
+    // Headless, and whenever the sound goes to a file, the mix runs on the game clock.
+    AudioDevice::Open({.loopback = options.headless || !options.audioOut.empty()});
+    if (!options.audioOut.empty() && !AudioDevice::StartRecording(options.audioOut)) {
+        std::fprintf(stderr, "professions: cannot write the sound file %s\n", options.audioOut.c_str());
+        return 2;
+    }
+
     if (!options.headless) Input::InstallSdlPump();
     if (!options.inputScript.empty()) {
         auto script = InputScript::Load(options.inputScript);
@@ -290,9 +304,10 @@ int RunGame(const Options& options) {
     if (!options.screenshot.empty() && (options.screenshotFrame < 0 || options.screenshotFrame > frame))
         takeScreenshot();
     Runtime::SendApplicationQuit();
+    const bool soundOk = AudioDevice::StopRecording();
     bool saved = PlayerPrefs::Save();
     bool scriptOk = InputScriptPlayer::failedSteps() == 0;
-    return saved && shotOk && scriptOk ? 0 : 1;
+    return saved && shotOk && scriptOk && soundOk ? 0 : 1;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct Options {
     long screenshotFrame = -1;  // -1: after the last frame
     int width = 1280, height = 720;
     std::string inputScript;  // play this input script (tests and scripted play)
+    std::string audioOut;     // write the rendered sound to this WAV file (mixes to memory)
     bool help = false;
     std::optional<bool> development;  // overrides whether this is a development build
 };

@@ -2,6 +2,7 @@
 // resets in reverse, restores the modules that use the core before the core itself.
 #include "engine/modules.h"
 
+#include "engine/audio/audio_device.h"
 #include "engine/input/input.h"
 #include "engine/net/http.h"
 #include "engine/platform/platform.h"
@@ -17,9 +18,9 @@
 namespace Engine {
 
 std::vector<ModuleDef> EngineModules() {
-    return {CoreModule(),        PlatformModule(), RoutineModule(),        TweenModule(),
-            RenderModule(),         SpriteRendererModule(), CanvasModule(),
-            EventSystemModule(), InputModule(),    InputScriptModule(),    Http::Module()};
+    return {CoreModule(),   PlatformModule(),       RoutineModule(), TweenModule(),
+            RenderModule(), SpriteRendererModule(), CanvasModule(),  EventSystemModule(),
+            InputModule(),  InputScriptModule(),    Http::Module(),  AudioDevice::Module()};
 }
 
 }  // namespace Engine

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/application.h"
+#include "engine/audio/clip.h"
 
 namespace {
 
@@ -95,11 +96,24 @@ TEST(HeadlessRunTest, LogFileHoldsTheStartUpHooksInOrderWithTheirTags) {
     EXPECT_EQ(hooks, expected) << all;
 }
 
+TEST(HeadlessRunTest, AudioOutWritesTheRenderedSoundAsWav) {
+    const std::string wav = TestPath("sound.wav");
+    std::filesystem::remove(wav);
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --frames 120 --audio-out " + wav, &out), 0) << out;
+    auto clip = Engine::AudioClip::Load(wav);
+    ASSERT_NE(clip, nullptr) << "a readable WAV file";
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->frequency(), 48000);
+    EXPECT_EQ(clip->samples(), 96000u) << "120 frames of 1/60 s rendered";
+    EXPECT_EQ(RunProgram("--headless --frames 1 --audio-out /no/such/folder/x.wav", &out), 2) << out;
+}
+
 TEST(HeadlessRunTest, HelpListsTheOptionsAndABadOptionFails) {
     std::string out;
     EXPECT_EQ(RunProgram("--help", &out), 0);
     for (const char* option : {"--headless", "--frames", "--fixed-dt", "--scene", "--log-file", "--platform",
-                               "--data-dir", "--seed"})
+                               "--data-dir", "--seed", "--audio-out"})
         EXPECT_NE(out.find(option), std::string::npos) << option << " missing from --help";
     EXPECT_EQ(RunProgram("--frames nope", &out), 2);
     EXPECT_EQ(RunProgram("--headless --frames 1 --scene NoSuchScene", &out), 1) << out;

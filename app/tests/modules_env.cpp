@@ -1,7 +1,8 @@
-// The app's test boot of the module table: the engine's list, then the framework's, as Run
-// installs them, before any test of this binary runs.
+// The app's test boot of the module table: the engine's list, then the framework's and the audio
+// layer's, as Run installs them, before any test of this binary runs.
 #include <gtest/gtest.h>
 
+#include "audio/modules.h"
 #include "engine/modules.h"
 #include "framework/modules.h"
 
@@ -12,6 +13,7 @@ public:
     void SetUp() override {
         Engine::Runtime::InstallModules(Engine::EngineModules());
         Engine::Runtime::InstallModules(Kormo::FrameworkModules());
+        Engine::Runtime::InstallModules(Kormo::Audio::AudioModules());
     }
 };
 

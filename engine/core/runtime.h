@@ -51,6 +51,8 @@ inline constexpr int RoutinesAfterFixedUpdate = 0;
 inline constexpr int Routines = 0;
 inline constexpr int Tweens = 0;
 inline constexpr int Renderer = 0;
+// Render: the audio mix follows the picture (the frame's sound is rendered after its drawing).
+inline constexpr int Audio = 10;
 inline constexpr int RoutinesEndOfFrame = 0;
 }  // namespace PhaseOrder
 

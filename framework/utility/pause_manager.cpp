@@ -40,7 +40,7 @@ void CallIgnoringFailure(const AudioCoreBridge::Handler& handler, bool value, st
 Engine::ModuleDef AudioCoreBridge::Module() {
     return {.name = "core.audio_core_bridge", .reset = [] {
                 timeScaleHandler_ = nullptr;
-                listenerPauseHandler_ = nullptr;
+                listenerPauseHandler_ = &Engine::AudioListener::SetPause;
                 listenerPaused_ = false;
             }};
 }

@@ -2,12 +2,13 @@
 // the tween library, the pause panel and others follow. The application going to the
 // background pauses the game only while the explicit game pause allows it and no full-screen
 // advertisement is visible. Also the two pause buttons and the bridge through which the
-// audio engine, once it exists, takes the listener pause and its time-scale switch without
-// the framework linking to it. Main thread only.
+// pause reaches the engine's audio listener and the audio groups' time-scale switch, without
+// the framework linking to the audio layer. Main thread only.
 #pragma once
 
 #include <functional>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/delegate.h"
 #include "engine/core/runtime.h"
 #include "engine/core/typeregistry.h"
@@ -20,8 +21,9 @@ namespace Kormo {
 
 namespace Utility {
 
-// Hooks the audio engine installs at its start-up; until then the calls do nothing. A
-// handler that throws is ignored (logged on the Audio channel when it is on).
+// The listener pause goes to the engine's audio listener unless a test replaces the handler;
+// the time-scale switch does nothing until the audio layer installs its handler. A handler
+// that throws is ignored (logged on the Audio channel when it is on).
 struct AudioCoreBridge {
     // Its entry in the framework's module table: how Runtime::Reset restores it.
     static Engine::ModuleDef Module();
@@ -40,7 +42,7 @@ struct AudioCoreBridge {
 
 private:
     static inline Handler timeScaleHandler_;
-    static inline Handler listenerPauseHandler_;
+    static inline Handler listenerPauseHandler_ = &Engine::AudioListener::SetPause;
     static inline bool listenerPaused_ = false;
 };
 

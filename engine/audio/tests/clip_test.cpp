@@ -40,7 +40,7 @@ TEST_F(AudioClipTest, DecodesSixteenBitPcmToFloatFrames) {
         const auto file = dir_ / ("Tone" + std::to_string(c.channels) + ".wav");
         Engine::Testing::WriteWav16(file, c.frequency, c.channels, samples);
 
-        auto clip = AudioClip::LoadWav(file);
+        auto clip = AudioClip::Load(file);
         ASSERT_NE(clip, nullptr) << harness.LogText();
         EXPECT_EQ(clip->name(), "Tone" + std::to_string(c.channels)) << "named by the file without extension";
         EXPECT_EQ(clip->frequency(), c.frequency);
@@ -57,7 +57,7 @@ TEST_F(AudioClipTest, UnreadableFilesGiveNoClipAndAreLogged) {
     std::ofstream(dir_ / "garbage.wav") << "not a wave file at all";
     for (const char* name : {"missing.wav", "garbage.wav"}) {
         harness.ClearLog();
-        EXPECT_EQ(AudioClip::LoadWav(dir_ / name), nullptr) << name;
+        EXPECT_EQ(AudioClip::Load(dir_ / name), nullptr) << name;
         EXPECT_TRUE(harness.LogContains(Engine::LogLevel::Error, name)) << harness.LogText();
     }
 }

@@ -1,0 +1,8 @@
+// Registration of the audio module's component types.
+#pragma once
+
+namespace Engine {
+
+void RegisterAudioTypes();
+
+}  // namespace Engine
