@@ -5,6 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/net/http.h"
+#include "engine/physics/physics2d.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -19,7 +20,7 @@ namespace Engine {
 std::vector<ModuleDef> EngineModules() {
     return {CoreModule(),        PlatformModule(), RoutineModule(),        TweenModule(),
             RenderModule(),         SpriteRendererModule(), CanvasModule(),
-            EventSystemModule(), InputModule(),    InputScriptModule(),    Http::Module()};
+            PhysicsModule(), EventSystemModule(), InputModule(),    InputScriptModule(),    Http::Module()};
 }
 
 }  // namespace Engine

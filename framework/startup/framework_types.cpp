@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/core/typeregistry.h"
+#include "engine/physics/physics2d.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "framework/core/core_types.h"
@@ -16,8 +17,8 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 8> kFrameworkTypeModules{
-    Engine::RegisterCoreTypes, Engine::RegisterRenderTypes,
+constexpr std::array<RegisterTypesFunction, 9> kFrameworkTypeModules{
+    Engine::RegisterCoreTypes, Engine::RegisterRenderTypes, Engine::RegisterPhysicsTypes,
     Engine::RegisterUiTypes,   RegisterCoreTypes,
     RegisterUiTypes,           SceneManagement::RegisterSceneTypes,
     RegisterUtilityTypes,      RegisterLocalizationTypes,
