@@ -110,7 +110,7 @@ struct PhysicsState {
     Vector2 gravity{0, -9.81f};
     ContactListener listener;
     std::vector<Pair> pairs, found;
-    std::vector<Report> triggerReports, contactReports;
+    std::vector<Report> triggerReports, contactReports, contactDispatch;
     std::vector<Collider2D*> hits;
     bool hookInstalled = false;
 };
@@ -297,14 +297,16 @@ void TriggerPass() {
 
 void ContactPass() {
     auto& s = State();
-    for (std::size_t i = 0; i < s.contactReports.size(); ++i) {
-        const Report r = s.contactReports[i];
+    // Contacts that end during the reports (a handler disables a collider) wait for the next step.
+    s.contactDispatch.swap(s.contactReports);
+    for (std::size_t i = 0; i < s.contactDispatch.size(); ++i) {
+        const Report r = s.contactDispatch[i];
         const bool aliveA = Alive(r.pair.a, r.pair.ia), aliveB = Alive(r.pair.b, r.pair.ib);
         if (aliveA) SendCollision(*r.pair.a, aliveB ? r.pair.b : nullptr, r.enter);
         if (aliveB && Alive(r.pair.b, r.pair.ib))
             SendCollision(*r.pair.b, Alive(r.pair.a, r.pair.ia) ? r.pair.a : nullptr, r.enter);
     }
-    s.contactReports.clear();
+    s.contactDispatch.clear();
 }
 
 void InstallPointerHook() {
@@ -332,6 +334,7 @@ void ResetState() {
     s.found.clear();
     s.triggerReports.clear();
     s.contactReports.clear();
+    s.contactDispatch.clear();
     s.hits.clear();
     // The event system's reset (earlier in the reverse order) dropped every hook.
     InstallPointerHook();

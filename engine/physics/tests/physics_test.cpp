@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/scenedata.h"
+#include "engine/core/typeregistry.h"
 #include "engine/physics/body_tween.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/camera.h"
@@ -399,6 +401,71 @@ TEST_F(ColliderPressTest, DragsReachTheObjectOfTheCollider) {
     EXPECT_EQ(got.front(), "down");
     EXPECT_NE(std::find(got.begin(), got.end(), "begin"), got.end());
     EXPECT_EQ(got.back(), "end");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PhysicsSceneDataTest, BodiesAndCollidersComeFromSceneData) {
+    Testing::Harness harness;
+    TypeRegistry::Reset();
+    RegisterPhysicsTypes();
+    std::string error;
+    auto t = Template::Parse(R"({"objects": [{"id": 1, "name": "Gate", "layer": 2,
+        "transform": {"position": [2, 0, 0]},
+        "components": [
+          {"type": "Rigidbody2D", "id": 2, "fields": {"bodyType": "Kinematic", "gravityScale": 0,
+                                                     "constraints": 4}},
+          {"type": "BoxCollider2D", "id": 3, "fields": {"size": [2, 1], "offset": [1, 0], "isTrigger": true}},
+          {"type": "PolygonCollider2D", "id": 4, "fields": {"points": [[0, 0], [1, 0], [0, 1]]}},
+          {"type": "EdgeCollider2D", "id": 5, "fields": {"points": [[0, 0], [1, 0]]}},
+          {"type": "CircleCollider2D", "id": 6, "fields": {"radius": 0.25}}]}]})",
+                             "gate.json", error);
+    ASSERT_TRUE(t) << error;
+    GameObject* gate = Instantiate(*t);
+    ASSERT_TRUE(gate) << harness.LogText();
+    auto* rb = gate->GetComponent<Rigidbody2D>();
+    ASSERT_TRUE(rb);
+    EXPECT_EQ(rb->bodyType, RigidbodyType2D::Kinematic);
+    EXPECT_EQ(rb->constraints, FreezeRotation);
+    auto* box = gate->GetComponent<BoxCollider2D>();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isTrigger);
+    EXPECT_EQ(box->layer(), 2);
+    EXPECT_EQ(Physics2D::OverlapPoint({3.9f, 0}, 1 << 2), box) << "offset and size from the data";
+    EXPECT_EQ(box->attachedRigidbody(), rb);
+    TypeRegistry::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// Disables its own collider on the first contact.
+class DisableOnHit : public Component, public ICollisionHandler2D {
+public:
+    std::vector<std::string> events;
+    void OnCollisionEnter2D(const Collision2D& c) override {
+        events.push_back("hit");
+        c.collider->SetEnabled(false);
+    }
+    void OnCollisionExit2D(const Collision2D&) override { events.push_back("unhit"); }
+};
+
+TEST(CollisionTest, AContactEndedFromItsOwnReportIsStillReported) {
+    Testing::Harness harness;
+    GameObject* ground = GameObject::Create("Ground");
+    ground->AddComponent<BoxCollider2D>()->size = {10, 1};
+    ground->AddComponent<TriggerLog>();
+    GameObject* ball = GameObject::Create("Ball");
+    ball->transform()->SetPosition({0, 1.2f});
+    ball->AddComponent<CircleCollider2D>();
+    auto* probe = ball->AddComponent<DisableOnHit>();
+    AddBody(ball, RigidbodyType2D::Dynamic);
+    harness.StepSeconds(0.5);
+    EXPECT_EQ(probe->events, (Events{"hit", "unhit"}));
+    EXPECT_EQ(Log(ground), (Events{"hit Ball", "unhit"})) << "the ground hears the contact end";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/scenedata.h"
+#include "engine/core/typeregistry.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics2d.h"
 #include "engine/platform/platform.h"
@@ -14,6 +16,8 @@
 #include "framework/core/pause_manager.h"
 #include "framework/testing/test_boot.h"
 #include "game/toolkit/pointer_input.h"
+#include "game/toolkit/timers.h"
+#include "game/toolkit/toolkit_types.h"
 
 using namespace Engine;
 
@@ -202,6 +206,39 @@ TEST_F(PointerScene, Trigger2DReportsOnlyItsTag) {
     EXPECT_FALSE(zone->activeSelf());
     trigger->Activate();
     EXPECT_TRUE(zone->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolkitSceneDataTest, TheGamesTypesLoadFromSceneDataBesideTheFrameworks) {
+    Kormo::Testing::TestBootDef def;
+    def.afterFirstScene = false;
+    def.registerTypes = Game::RegisterToolkitTypes;
+    Kormo::Testing::TestBoot boot(def);
+    EXPECT_TRUE(TypeRegistry::IsRegistered("PointerClickHandler")) << "the framework's receiver";
+    EXPECT_TRUE(TypeRegistry::IsRegistered("Game.PointerClickHandler"));
+    std::string error;
+    auto t = Template::Parse(R"({"objects": [{"id": 1, "name": "Round",
+        "components": [
+          {"type": "Game.PointerClickHandler", "id": 2,
+           "fields": {"onClick": [{"target": {"ref": 4}, "operation": "Deactivate"}]}},
+          {"type": "RandomizedTimer", "id": 3, "fields": {"maxTime": [{"min": 1, "max": 1}], "loop": true}}],
+        "children": [{"id": 5, "name": "Zone",
+          "components": [{"type": "BoxCollider2D", "id": 6},
+                         {"type": "Trigger2D", "id": 4, "fields": {"targetTag": "Car"}}]}]}]})",
+                             "round.json", error);
+    ASSERT_TRUE(t) << error;
+    GameObject* round = Instantiate(*t);
+    ASSERT_TRUE(round) << boot.harness().LogText();
+    auto* timer = round->GetComponent<Game::Components::RandomizedTimer>();
+    ASSERT_TRUE(timer);
+    EXPECT_FLOAT_EQ(timer->maxTime.Value(), 1) << "the range record of maxTime";
+    GameObject* zone = round->transform()->Find("Zone")->gameObject();
+    EXPECT_TRUE(zone->GetComponent<BoxCollider2D>()->isTrigger);
+    round->GetComponent<Game::PointerClickHandler>()->Click();
+    EXPECT_FALSE(zone->activeSelf()) << "the bound operation ran";
 }
 
 }  // namespace
