@@ -827,8 +827,6 @@ void Physics2D::Simulate(float seconds) {
         }
         rb.PullTransform();
     });
-    // Bodies moved their transforms: colliders on children follow before the overlap tests.
-    Collider2D::ForEachEnabled([](Collider2D& c) { c.Sync(); });
     TriggerPass();
     ContactPass();
 }
