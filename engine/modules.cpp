@@ -18,9 +18,9 @@
 namespace Engine {
 
 std::vector<ModuleDef> EngineModules() {
-    return {CoreModule(),        PlatformModule(), RoutineModule(),        TweenModule(),
-            RenderModule(),         SpriteRendererModule(), CanvasModule(),
-            PhysicsModule(), EventSystemModule(), InputModule(),    InputScriptModule(),    Http::Module()};
+    return {CoreModule(),        PlatformModule(),       RoutineModule(),     TweenModule(),
+            RenderModule(),      SpriteRendererModule(), CanvasModule(),      PhysicsModule(),
+            EventSystemModule(), InputModule(),          InputScriptModule(), Http::Module()};
 }
 
 }  // namespace Engine

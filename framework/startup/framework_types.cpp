@@ -18,10 +18,15 @@ namespace Kormo {
 namespace {
 
 constexpr std::array<RegisterTypesFunction, 9> kFrameworkTypeModules{
-    Engine::RegisterCoreTypes, Engine::RegisterRenderTypes, Engine::RegisterPhysicsTypes,
-    Engine::RegisterUiTypes,   RegisterCoreTypes,
-    RegisterUiTypes,           SceneManagement::RegisterSceneTypes,
-    RegisterUtilityTypes,      RegisterLocalizationTypes,
+    Engine::RegisterCoreTypes,
+    Engine::RegisterRenderTypes,
+    Engine::RegisterPhysicsTypes,
+    Engine::RegisterUiTypes,
+    RegisterCoreTypes,
+    RegisterUiTypes,
+    SceneManagement::RegisterSceneTypes,
+    RegisterUtilityTypes,
+    RegisterLocalizationTypes,
 };
 
 }  // namespace
