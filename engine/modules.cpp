@@ -5,6 +5,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/input/input.h"
 #include "engine/net/http.h"
+#include "engine/physics/physics2d.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -18,9 +19,10 @@
 namespace Engine {
 
 std::vector<ModuleDef> EngineModules() {
-    return {CoreModule(),   PlatformModule(),       RoutineModule(), TweenModule(),
-            RenderModule(), SpriteRendererModule(), CanvasModule(),  EventSystemModule(),
-            InputModule(),  InputScriptModule(),    Http::Module(),  AudioDevice::Module()};
+    return {CoreModule(),         PlatformModule(),       RoutineModule(),     TweenModule(),
+            RenderModule(),       SpriteRendererModule(), CanvasModule(),      PhysicsModule(),
+            EventSystemModule(),  InputModule(),          InputScriptModule(), Http::Module(),
+            AudioDevice::Module()};
 }
 
 }  // namespace Engine

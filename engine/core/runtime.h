@@ -47,6 +47,7 @@ inline constexpr int InputState = 0;
 inline constexpr int Http = 50;
 inline constexpr int EventSystem = 100;
 // One step each in the other phases.
+inline constexpr int Physics = 0;  // FixedStep: bodies, the step, the trigger pass, contacts
 inline constexpr int RoutinesAfterFixedUpdate = 0;
 inline constexpr int Routines = 0;
 inline constexpr int Tweens = 0;

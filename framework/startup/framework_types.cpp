@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_types.h"
 #include "engine/core/typeregistry.h"
+#include "engine/physics/physics2d.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "framework/core/core_types.h"
@@ -17,9 +18,10 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 9> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 10> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
+    Engine::RegisterPhysicsTypes,
     Engine::RegisterUiTypes,
     RegisterCoreTypes,
     RegisterUiTypes,

@@ -21,7 +21,7 @@ TEST(ModuleTableTest, EachPhaseRunsItsModulesInTheWrittenOrder) {
     Testing::Harness harness;
     const std::pair<FramePhase, Names> phases[] = {
         {FramePhase::Input, {"input.script", "input", "input", "net.http", "ui.event_system"}},
-        {FramePhase::FixedStep, {}},
+        {FramePhase::FixedStep, {"physics"}},
         {FramePhase::AfterFixedUpdate, {"routines"}},
         {FramePhase::Routines, {"routines"}},
         {FramePhase::Tweens, {"tweens"}},
