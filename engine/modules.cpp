@@ -2,6 +2,7 @@
 // resets in reverse, restores the modules that use the core before the core itself.
 #include "engine/modules.h"
 
+#include "engine/anim/anim_module.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/net/http.h"
@@ -18,7 +19,7 @@ namespace Engine {
 
 std::vector<ModuleDef> EngineModules() {
     return {CoreModule(),        PlatformModule(), RoutineModule(),        TweenModule(),
-            RenderModule(),         SpriteRendererModule(), CanvasModule(),
+            AnimModule(),        RenderModule(),   SpriteRendererModule(), CanvasModule(),
             EventSystemModule(), InputModule(),    InputScriptModule(),    Http::Module()};
 }
 

@@ -50,6 +50,8 @@ inline constexpr int EventSystem = 100;
 inline constexpr int RoutinesAfterFixedUpdate = 0;
 inline constexpr int Routines = 0;
 inline constexpr int Tweens = 0;
+// After the tweens: delayed calls by name, state machines, skeletons, followers, particles.
+inline constexpr int Animation = 10;
 inline constexpr int Renderer = 0;
 inline constexpr int RoutinesEndOfFrame = 0;
 }  // namespace PhaseOrder

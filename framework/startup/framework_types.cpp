@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "engine/anim/anim_module.h"
 #include "engine/core/typeregistry.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
@@ -16,11 +17,10 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 8> kFrameworkTypeModules{
-    Engine::RegisterCoreTypes, Engine::RegisterRenderTypes,
-    Engine::RegisterUiTypes,   RegisterCoreTypes,
-    RegisterUiTypes,           SceneManagement::RegisterSceneTypes,
-    RegisterUtilityTypes,      RegisterLocalizationTypes,
+constexpr std::array<RegisterTypesFunction, 9> kFrameworkTypeModules{
+    Engine::RegisterCoreTypes,           Engine::RegisterRenderTypes, Engine::RegisterUiTypes,
+    Engine::RegisterAnimTypes,           RegisterCoreTypes,           RegisterUiTypes,
+    SceneManagement::RegisterSceneTypes, RegisterUtilityTypes,        RegisterLocalizationTypes,
 };
 
 }  // namespace

@@ -1,0 +1,39 @@
+// The animation module's declaration, its frame step and its component types.
+#include "engine/anim/anim_module.h"
+
+#include "engine/anim/invoke.h"
+#include "engine/anim/skeleton.h"
+#include "engine/core/runtime.h"
+#include "engine/core/typeregistry.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace Engine {
+namespace {
+
+void Step() {
+    InvokeInternal::Step();
+    SkeletonAnimation::StepAll();
+    BoneFollower::StepAll();
+}
+
+void Reset() {
+    InvokeInternal::Reset();
+    SkeletonData::ClearCache();
+}
+
+}  // namespace
+
+ModuleDef AnimModule() {
+    AddWorldDrawSource(&SkeletonAnimation::CollectDrawables);
+    return {.name = "anim",
+            .phases = {{FramePhase::Tweens, PhaseOrder::Animation, Step}},
+            .reset = Reset,
+            .destroyed = InvokeInternal::Destroyed};
+}
+
+void RegisterAnimTypes() {
+    TypeRegistry::Register<SkeletonAnimation>();
+    TypeRegistry::Register<BoneFollower>();
+}
+
+}  // namespace Engine
