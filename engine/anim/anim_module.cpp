@@ -1,6 +1,7 @@
 // The animation module's declaration, its frame step and its component types.
 #include "engine/anim/anim_module.h"
 
+#include "engine/anim/animator.h"
 #include "engine/anim/invoke.h"
 #include "engine/anim/skeleton.h"
 #include "engine/core/runtime.h"
@@ -12,6 +13,7 @@ namespace {
 
 void Step() {
     InvokeInternal::Step();
+    Animator::StepAll();
     SkeletonAnimation::StepAll();
     BoneFollower::StepAll();
 }
@@ -34,6 +36,7 @@ ModuleDef AnimModule() {
 void RegisterAnimTypes() {
     TypeRegistry::Register<SkeletonAnimation>();
     TypeRegistry::Register<BoneFollower>();
+    TypeRegistry::Register<Animator>();
 }
 
 }  // namespace Engine
