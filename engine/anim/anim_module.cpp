@@ -3,6 +3,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/invoke.h"
+#include "engine/anim/particles.h"
 #include "engine/anim/skeleton.h"
 #include "engine/core/runtime.h"
 #include "engine/core/typeregistry.h"
@@ -16,6 +17,7 @@ void Step() {
     Animator::StepAll();
     SkeletonAnimation::StepAll();
     BoneFollower::StepAll();
+    ParticleSystem::StepAll();
 }
 
 void Reset() {
@@ -27,6 +29,7 @@ void Reset() {
 
 ModuleDef AnimModule() {
     AddWorldDrawSource(&SkeletonAnimation::CollectDrawables);
+    AddWorldDrawSource(&ParticleSystem::CollectDrawables);
     return {.name = "anim",
             .phases = {{FramePhase::Tweens, PhaseOrder::Animation, Step}},
             .reset = Reset,
@@ -37,6 +40,7 @@ void RegisterAnimTypes() {
     TypeRegistry::Register<SkeletonAnimation>();
     TypeRegistry::Register<BoneFollower>();
     TypeRegistry::Register<Animator>();
+    TypeRegistry::Register<ParticleSystem>();
 }
 
 }  // namespace Engine
