@@ -339,6 +339,35 @@ void SkeletonAnimation::Apply(const TrackEntry& entry, float alpha, bool slots) 
     }
 }
 
+// What the old entry keys and the new one does not returns to the setup pose over the mix,
+// instead of holding the old pose and jumping when the mix ends.
+void SkeletonAnimation::FadeOut(const TrackEntry& from, const TrackEntry& to, float alpha) {
+    for (const Timeline& line : from.animation_->timelines) {
+        if (line.property == TimelineProperty::Attachment || line.property == TimelineProperty::Color)
+            continue;
+        bool keyed = false;
+        for (const Timeline& other : to.animation_->timelines)
+            if (other.target == line.target && other.property == line.property) keyed = true;
+        if (keyed) continue;
+        Bone& bone = bones_[static_cast<std::size_t>(line.target)];
+        const BoneData& setup = data_->bones()[static_cast<std::size_t>(line.target)];
+        switch (line.property) {
+            case TimelineProperty::Rotation:
+                bone.rotation += (setup.rotation - bone.rotation) * alpha;
+                break;
+            case TimelineProperty::Position:
+                bone.position = bone.position + (setup.position - bone.position) * alpha;
+                break;
+            case TimelineProperty::Scale:
+                bone.scale = bone.scale + (setup.scale - bone.scale) * alpha;
+                break;
+            case TimelineProperty::Attachment:
+            case TimelineProperty::Color:
+                break;
+        }
+    }
+}
+
 void SkeletonAnimation::Advance(float delta) {
     if (!data_) return;
     for (std::size_t i = 0; i < tracks_.size(); ++i) AdvanceTrack(i, delta);
@@ -347,8 +376,10 @@ void SkeletonAnimation::Advance(float delta) {
         const TrackEntry* entry = track.current.get();
         if (!entry || !entry->started_) continue;
         if (entry->mixingFrom_ && entry->mixDuration > 0 && entry->mixTime_ < entry->mixDuration) {
+            float alpha = entry->mixTime_ / entry->mixDuration;
             Apply(*entry->mixingFrom_, 1, false);
-            Apply(*entry, entry->mixTime_ / entry->mixDuration, true);
+            FadeOut(*entry->mixingFrom_, *entry, alpha);
+            Apply(*entry, alpha, true);
         } else {
             Apply(*entry, 1, true);
         }

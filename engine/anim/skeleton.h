@@ -161,6 +161,7 @@ private:
     void EndEntry(TrackEntry& entry);
     void AdvanceTrack(std::size_t index, float delta);
     void Apply(const TrackEntry& entry, float alpha, bool slots);
+    void FadeOut(const TrackEntry& from, const TrackEntry& to, float alpha);
     void UpdateWorld();
     int BoneIndex(std::string_view name, const char* what) const;
     int SlotIndex(std::string_view name, const char* what) const;

@@ -5,9 +5,13 @@
 
 #include <filesystem>
 
+#include "engine/anim/anim_module.h"
 #include "engine/anim/skeleton.h"
+#include "engine/core/scenedata.h"
 #include "engine/core/time.h"
+#include "engine/core/typeregistry.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_types.h"
 #include "engine/render/renderer.h"
 #include "engine/testing/harness.h"
 
@@ -113,6 +117,21 @@ TEST_F(SkeletonTest, DelayTimeScaleAndDurations) {
     kid->timeScale = 0.5f;
     Step(0.375);
     EXPECT_NEAR(entry->trackTime(), 0.5f, 1e-4f) << "0.125 s of delay, then 0.25 s at 4 x 0.5";
+}
+
+TEST_F(SkeletonTest, MixDurationCrossFadesFromTheReplacedEntry) {
+    kid->SetAnimation(0, "wave", true);
+    Step(0.5);
+    EXPECT_NEAR(kid->BoneLocalRotation("arm"), 90, 1e-3f);
+    auto jump = kid->SetAnimation(0, "jump", true);
+    jump->mixDuration = 0.5f;
+    Step(0.25);
+    // Half way through the mix: wave's arm (at 0.75 s: 45) half way back to its setup 0,
+    // as jump does not key the arm; the hip half way to jump's height at 0.25 s (1).
+    EXPECT_NEAR(kid->BoneLocalRotation("arm"), 22.5f, 1e-2f);
+    EXPECT_NEAR(kid->BoneLocalPosition("hip").y, 0.5f, 1e-3f);
+    Step(0.25);
+    EXPECT_NEAR(kid->BoneLocalRotation("arm"), 0, 1e-3f) << "the mix is over";
 }
 
 TEST_F(SkeletonTest, StandsStillWhilePausedUnlessUnscaled) {
@@ -224,6 +243,45 @@ TEST_F(SkeletonTest, ScreenshotsOfTwoPosesDiffer) {
     ASSERT_TRUE(Renderer::Screenshot((dir / "pose1.png").string()));
     EXPECT_NE(first, pixels()) << "the raised arm and the grin change the picture";
     EXPECT_TRUE(std::filesystem::exists(dir / "pose1.png"));
+}
+
+TEST_F(SkeletonTest, SceneDataSetsTheSkeletonAndItsFollower) {
+    TypeRegistry::Reset();
+    RegisterCoreTypes();
+    RegisterRenderTypes();
+    RegisterAnimTypes();
+    Scene scene = SceneManager::CreateScene("Stage");
+    SceneManager::SetActiveScene(scene);
+    std::string error;
+    ASSERT_TRUE(SceneFile::LoadTextInto(R"({"objects": [
+        {"id": 1, "name": "Puppet", "components": [{"type": "SkeletonAnimation", "id": 2, "fields": {
+          "skeletonDataAsset": "Skeletons/Rig", "initialSkinName": "red", "animationName": "idle",
+          "loop": true, "timeScale": 2, "sortingLayer": "Default", "sortingOrder": 3}}]},
+        {"name": "Balloon", "components": [{"type": "BoneFollower", "fields": {
+          "skeleton": {"ref": 2}, "boneName": "head", "mode": "PositionOnly"}}]}]})",
+                                        "Scenes/Stage.json", scene, error))
+        << error;
+    auto* puppet = harness.Find("Puppet")->GetComponent<SkeletonAnimation>();
+    auto* balloon = harness.Find("Balloon")->GetComponent<BoneFollower>();
+    ASSERT_TRUE(puppet && balloon);
+    EXPECT_EQ(puppet->skinName(), "red");
+    ASSERT_TRUE(puppet->GetCurrent(0));
+    EXPECT_EQ(puppet->GetCurrent(0)->animationName(), "idle");
+    EXPECT_TRUE(puppet->GetCurrent(0)->loop);
+    EXPECT_EQ(puppet->sortingOrder, 3);
+    EXPECT_EQ(balloon->skeleton.Get(), puppet);
+    EXPECT_EQ(balloon->mode, BoneFollower::Mode::PositionOnly);
+    Step(0.125);
+    EXPECT_NEAR(puppet->GetCurrent(0)->trackTime(), 0.25f, 1e-4f) << "at time scale 2";
+    ExpectNear(balloon->transform()->position(), puppet->BoneWorldPosition("head"),
+               "the balloon on the head");
+
+    std::string bad;
+    EXPECT_FALSE(SceneFile::LoadTextInto(
+        R"({"objects": [{"name": "B", "components": [{"type": "BoneFollower", "fields": {"mode": "Sideways"}}]}]})",
+        "Scenes/Bad.json", scene, bad));
+    EXPECT_NE(bad.find("mode"), std::string::npos) << bad;
+    TypeRegistry::Reset();
 }
 
 TEST(SkeletonData, BrokenFilesNameTheFileAndThePart) {
