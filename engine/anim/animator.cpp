@@ -135,11 +135,17 @@ void Animator::Start() {
 // Resolves the curves' targets and sprites, sets the parameters to their defaults and
 // enters each layer's default state; once, on the first use.
 void Animator::Bind() {
-    if (bound_) return;
-    bound_ = true;
+    if (bound_ && BindingsMatch()) return;
+    // Parameters keep their values; new ones (added in code since) start at their defaults.
+    for (std::size_t i = values_.size(); i < parameters.size(); ++i)
+        values_.push_back(parameters[i].defaultValue);
     values_.resize(parameters.size());
-    for (std::size_t i = 0; i < parameters.size(); ++i) values_[i] = parameters[i].defaultValue;
+    if (!bound_) {
+        for (std::size_t i = 0; i < parameters.size(); ++i) values_[i] = parameters[i].defaultValue;
+        bound_ = true;
+    }
     running_.resize(layers.size());
+    bindings_.clear();
     bindings_.resize(layers.size());
     for (std::size_t l = 0; l < layers.size(); ++l) {
         const AnimatorLayer& layer = layers[l];
@@ -174,6 +180,7 @@ void Animator::Bind() {
                         list[c].sprites.push_back(Sprite::Load(path));
             }
         }
+        if (running_[l].state >= static_cast<int>(layer.states.size())) running_[l] = LayerState{};
         if (running_[l].state < 0 && !layer.defaultState.empty()) {
             int s = FindState(static_cast<int>(l), layer.defaultState);
             if (s < 0)
@@ -182,6 +189,18 @@ void Animator::Bind() {
             running_[l].state = s;
         }
     }
+}
+
+// Whether the bindings still have the shape of the layers (code may change them after
+// the first step).
+bool Animator::BindingsMatch() const {
+    if (values_.size() != parameters.size() || bindings_.size() != layers.size()) return false;
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+        if (bindings_[l].size() != layers[l].states.size()) return false;
+        for (std::size_t s = 0; s < layers[l].states.size(); ++s)
+            if (bindings_[l][s].size() != layers[l].states[s].curves.size()) return false;
+    }
+    return true;
 }
 
 int Animator::FindState(int layer, std::string_view name) const {

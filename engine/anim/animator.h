@@ -169,6 +169,7 @@ private:
     };
 
     void Bind();
+    bool BindingsMatch() const;
     void RestoreRest();
     int FindState(int layer, std::string_view name) const;
     int FindParameter(std::string_view name, ParameterType type, const char* what) const;

@@ -374,7 +374,12 @@ void SkeletonAnimation::Advance(float delta) {
     SetBonesToSetupPose();
     for (const Track& track : tracks_) {
         const TrackEntry* entry = track.current.get();
-        if (!entry || !entry->started_) continue;
+        if (!entry) continue;
+        if (!entry->started_) {
+            // Waiting out its delay: the replaced entry's pose holds meanwhile.
+            if (entry->mixingFrom_) Apply(*entry->mixingFrom_, 1, false);
+            continue;
+        }
         if (entry->mixingFrom_ && entry->mixDuration > 0 && entry->mixTime_ < entry->mixDuration) {
             float alpha = entry->mixTime_ / entry->mixDuration;
             Apply(*entry->mixingFrom_, 1, false);

@@ -162,6 +162,23 @@ TEST_F(AnimatorTest, UpperLayersBlendByWeight) {
     EXPECT_NEAR(knob->localScale().x, 3, 1e-3f);
 }
 
+TEST_F(AnimatorTest, StatesAddedInCodeAfterTheFirstStepAreBound) {
+    Step(0.0625);
+    AnimatorState spin;
+    spin.name = "Spin";
+    spin.curves.push_back(
+        {.path = "Leaf", .property = AnimatedProperty::Rotation, .times = {0, 1}, .floats = {0, 360}});
+    animator->layers[0].states.push_back(spin);
+    animator->parameters.push_back({.name = "Fast", .type = ParameterType::Bool, .defaultValue = true});
+    animator->SetBool("Opened", true);
+    animator->Play("Spin");
+    Step(0.25);
+    EXPECT_TRUE(animator->IsInState("Spin"));
+    EXPECT_NEAR(leaf->localEulerAngles().z, 90, 1e-3f);
+    EXPECT_TRUE(animator->GetBool("Opened")) << "a parameter keeps its value over the new binding";
+    EXPECT_TRUE(animator->GetBool("Fast")) << "a new one starts at its default";
+}
+
 TEST_F(AnimatorTest, StandsStillWhilePausedUnlessUnscaled) {
     animator->SetBool("Opened", true);
     Step(0.0625);
