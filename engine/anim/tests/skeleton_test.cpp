@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_types.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/testing/harness.h"
 
 namespace Engine {
@@ -243,6 +244,25 @@ TEST_F(SkeletonTest, ScreenshotsOfTwoPosesDiffer) {
     ASSERT_TRUE(Renderer::Screenshot((dir / "pose1.png").string()));
     EXPECT_NE(first, pixels()) << "the raised arm and the grin change the picture";
     EXPECT_TRUE(std::filesystem::exists(dir / "pose1.png"));
+}
+
+TEST_F(SkeletonTest, SortsAgainstSpritesByLayerAndOrder) {
+    ASSERT_TRUE(Renderer::Init({.headless = true, .width = 160, .height = 160}));
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform()->SetPosition({1, 0.8f, -10});
+    cam->AddComponent<Camera>()->orthographicSize = 0.8f;
+    GameObject* card = GameObject::Create("Card");
+    card->transform()->SetPosition({1, 0.5f, 0});
+    auto* sr = card->AddComponent<SpriteRenderer>();
+    std::vector<std::uint8_t> red(16 * 16 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    sr->SetSprite(Sprite::FromTexture(Texture::FromPixels(16, 16, red), {0.5f, 0.5f}, 100));
+    sr->sortingOrder = 5;
+    harness.StepFrames(1);
+    EXPECT_GT(Renderer::ReadPixel(80, 50).r, 0.8f) << "the card (order 5) covers the body (order 0)";
+    kid->sortingOrder = 10;
+    harness.StepFrames(1);
+    EXPECT_GT(Renderer::ReadPixel(80, 50).b, 0.8f) << "the body (order 10) covers the card";
 }
 
 TEST_F(SkeletonTest, SceneDataSetsTheSkeletonAndItsFollower) {
