@@ -18,9 +18,11 @@ namespace Kormo {
 namespace {
 
 constexpr std::array<RegisterTypesFunction, 9> kFrameworkTypeModules{
-    Engine::RegisterCoreTypes,           Engine::RegisterRenderTypes, Engine::RegisterUiTypes,
-    Engine::RegisterAnimTypes,           RegisterCoreTypes,           RegisterUiTypes,
-    SceneManagement::RegisterSceneTypes, RegisterUtilityTypes,        RegisterLocalizationTypes,
+    Engine::RegisterCoreTypes, Engine::RegisterRenderTypes,
+    Engine::RegisterUiTypes,   RegisterCoreTypes,
+    RegisterUiTypes,           SceneManagement::RegisterSceneTypes,
+    RegisterUtilityTypes,      RegisterLocalizationTypes,
+    Engine::RegisterAnimTypes,
 };
 
 }  // namespace
