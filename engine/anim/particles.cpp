@@ -117,7 +117,7 @@ void ParticleSystem::Clear() {
 
 void ParticleSystem::Emit(int count) {
     EnsurePool();
-    for (int i = 0; i < count; ++i) Spawn();
+    for (int i = 0; i < count && alive_ < pool_.size(); ++i) Spawn();
     if (alive_ > 0) playing_ = true;
 }
 
@@ -162,9 +162,12 @@ void ParticleSystem::EmitCycle(float from, float to) {
         for (int c = 0; c < std::max(1, b.cycles); ++c) {
             float at = b.time + static_cast<float>(c) * b.interval;
             if (at > from && at <= to)
-                for (int i = 0; i < b.count; ++i) Spawn();
+                for (int i = 0; i < b.count && alive_ < pool_.size(); ++i) Spawn();
         }
     emitCarry_ += rateOverTime * (to - std::max(from, 0.f));
+    // What the pool has no room for is dropped, not owed.
+    if (alive_ + static_cast<std::size_t>(std::min(emitCarry_, 1e6f)) > pool_.size())
+        emitCarry_ = std::min(emitCarry_, static_cast<float>(pool_.size() - alive_) + 0.999f);
     while (emitCarry_ >= 1) {
         Spawn();
         emitCarry_ -= 1;
