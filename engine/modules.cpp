@@ -2,6 +2,7 @@
 // resets in reverse, restores the modules that use the core before the core itself.
 #include "engine/modules.h"
 
+#include "engine/anim/anim_module.h"
 #include "engine/audio/audio_device.h"
 #include "engine/input/input.h"
 #include "engine/net/http.h"
@@ -19,10 +20,10 @@
 namespace Engine {
 
 std::vector<ModuleDef> EngineModules() {
-    return {CoreModule(),         PlatformModule(),       RoutineModule(),     TweenModule(),
-            RenderModule(),       SpriteRendererModule(), CanvasModule(),      PhysicsModule(),
-            EventSystemModule(),  InputModule(),          InputScriptModule(), Http::Module(),
-            AudioDevice::Module()};
+    return {CoreModule(),    PlatformModule(),     RoutineModule(),        TweenModule(),
+            AnimModule(),    RenderModule(),       SpriteRendererModule(), CanvasModule(),
+            PhysicsModule(), EventSystemModule(),  InputModule(),          InputScriptModule(),
+            Http::Module(),  AudioDevice::Module()};
 }
 
 }  // namespace Engine

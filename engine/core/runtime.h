@@ -51,6 +51,8 @@ inline constexpr int Physics = 0;  // FixedStep: bodies, the step, the trigger p
 inline constexpr int RoutinesAfterFixedUpdate = 0;
 inline constexpr int Routines = 0;
 inline constexpr int Tweens = 0;
+// After the tweens: delayed calls by name, state machines, skeletons, followers, particles.
+inline constexpr int Animation = 10;
 inline constexpr int Renderer = 0;
 // Render: the audio mix follows the picture (the frame's sound is rendered after its drawing).
 inline constexpr int Audio = 10;

@@ -75,7 +75,9 @@ struct DrawItem {
     std::uint64_t groupCreation;
     int layer, order;
     std::uint64_t creation;
+    // One of the two: a sprite renderer, or another module's drawable.
     SpriteRenderer* renderer;
+    const WorldDrawItem* other;
 };
 
 bool operator<(const DrawItem& a, const DrawItem& b) {
@@ -92,7 +94,17 @@ std::vector<DrawItem>& Items() {
     return items;
 }
 
-SortingGroup* OutermostGroup(Transform* t) {
+std::vector<WorldDrawItem>& OtherItems() {
+    static std::vector<WorldDrawItem> items;
+    return items;
+}
+
+std::vector<WorldDrawSource>& Sources() {
+    static std::vector<WorldDrawSource> sources;
+    return sources;
+}
+
+SortingGroup* OutermostGroup(const Transform* t) {
     SortingGroup* found = nullptr;
     for (; t; t = t->parent())
         if (auto* g = t->GetComponent<SortingGroup>(); g && g->isActiveAndEnabled()) found = g;
@@ -100,7 +112,7 @@ SortingGroup* OutermostGroup(Transform* t) {
 }
 
 // The screen rectangle every enabled mask above `t` leaves visible; false when none.
-bool MaskClip(Transform* t, const Camera& camera, Rect& clip) {
+bool MaskClip(const Transform* t, const Camera& camera, Rect& clip) {
     bool any = false;
     for (; t; t = t->parent()) {
         auto* m = t->GetComponent<WorldRectMask>();
@@ -128,16 +140,22 @@ bool MaskClip(Transform* t, const Camera& camera, Rect& clip) {
 }
 
 void DrawSprite(RenderTarget& target, const Camera& camera, const SpriteRenderer& sr) {
-    const Sprite& sprite = sr.sprite();
+    DrawSpriteAt(target, camera, sr.sprite(), sr.transform()->localToWorldMatrix(), sr.color, sr.transform(),
+                 sr.flipX, sr.flipY);
+}
+
+}  // namespace
+
+void DrawSpriteAt(RenderTarget& target, const Camera& camera, const Sprite& sprite, const Matrix4x4& m,
+                  Color tint, const Transform* maskFrom, bool flipX, bool flipY) {
     Vector2 size = sprite.worldSize();
     Vector2 pivot = sprite.pivot();
-    Matrix4x4 m = sr.transform()->localToWorldMatrix();
     const float xs[4] = {-pivot.x, -pivot.x, 1 - pivot.x, 1 - pivot.x};
     const float ys[4] = {-pivot.y, 1 - pivot.y, 1 - pivot.y, -pivot.y};
     Quad q;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (int i = 0; i < 4; ++i) {
-        Vector3 local{xs[i] * size.x * (sr.flipX ? -1.f : 1.f), ys[i] * size.y * (sr.flipY ? -1.f : 1.f), 0};
+        Vector3 local{xs[i] * size.x * (flipX ? -1.f : 1.f), ys[i] * size.y * (flipY ? -1.f : 1.f), 0};
         Vector3 s = camera.WorldToScreenPoint(m.MultiplyPoint(local));
         q.corners[i] = {s.x, s.y};
         x0 = std::min(x0, s.x);
@@ -149,13 +167,20 @@ void DrawSprite(RenderTarget& target, const Camera& camera, const SpriteRenderer
         y0 > static_cast<float>(target.height()))
         return;
     Rect clip;
-    bool masked = MaskClip(sr.transform(), camera, clip);
+    bool masked = maskFrom && MaskClip(maskFrom, camera, clip);
     if (masked) target.PushClipRect(clip);
-    target.DrawTexture(sprite.texture(), sprite.rect(), q, sr.color);
+    target.DrawTexture(sprite.texture(), sprite.rect(), q, tint);
     if (masked) target.PopClipRect();
 }
 
-}  // namespace
+void AddWorldDrawSource(WorldDrawSource source) {
+    auto& sources = Sources();
+    if (std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(source);
+}
+
+std::uint64_t NextSortingCreation() {
+    return NextCreation();
+}
 
 const std::vector<std::string>& SortingLayers::Names() {
     return Layers().names;
@@ -236,6 +261,24 @@ void WorldRectMask::VisitFields(FieldVisitor& v) {
     v.Field("offset", offset);
 }
 
+namespace {
+
+// An item at its outermost sorting group's place, or at its own when it has none.
+DrawItem Grouped(DrawItem item, const Transform* t) {
+    if (SortingGroup* g = OutermostGroup(t)) {
+        item.groupLayer = g->sortingLayerIndex();
+        item.groupOrder = g->sortingOrder;
+        item.groupCreation = g->creationOrder();
+    } else {
+        item.groupLayer = item.layer;
+        item.groupOrder = item.order;
+        item.groupCreation = item.creation;
+    }
+    return item;
+}
+
+}  // namespace
+
 namespace RenderInternal {
 
 void DrawWorld(RenderTarget& target) {
@@ -245,24 +288,28 @@ void DrawWorld(RenderTarget& target) {
     SpriteRenderer::ForEachEnabled([&](SpriteRenderer& r) {
         SpriteRenderer* sr = &r;
         if (!sr->sprite() || sr->color.a <= 0) return;
-        DrawItem item{0, 0, 0, sr->sortingLayerIndex(), sr->sortingOrder, sr->creationOrder(), sr};
-        if (SortingGroup* g = OutermostGroup(sr->transform())) {
-            item.groupLayer = g->sortingLayerIndex();
-            item.groupOrder = g->sortingOrder;
-            item.groupCreation = g->creationOrder();
-        } else {
-            item.groupLayer = item.layer;
-            item.groupOrder = item.order;
-            item.groupCreation = item.creation;
-        }
-        items.push_back(item);
+        items.push_back(
+            Grouped({0, 0, 0, sr->sortingLayerIndex(), sr->sortingOrder, sr->creationOrder(), sr, nullptr},
+                    sr->transform()));
     });
+    // Other modules' drawables are all gathered first, so the pointers into them stay valid.
+    auto& others = OtherItems();
+    others.clear();
+    for (WorldDrawSource source : Sources()) source(others);
+    for (const WorldDrawItem& o : others)
+        items.push_back(
+            Grouped({0, 0, 0, o.layer, o.order, o.creation, nullptr, &o}, o.component->transform()));
     std::sort(items.begin(), items.end());
     for (Camera* camera : cameras) {
         if (camera->clearBackground)
             target.DrawRect({0, 0, static_cast<float>(target.width()), static_cast<float>(target.height())},
                             camera->backgroundColor);
-        for (const DrawItem& item : items) DrawSprite(target, *camera, *item.renderer);
+        for (const DrawItem& item : items) {
+            if (item.renderer)
+                DrawSprite(target, *camera, *item.renderer);
+            else
+                item.other->draw(*item.other->component, target, *camera);
+        }
     }
     if (cameras.empty() && !items.empty())
         WarnOnce("no-camera",

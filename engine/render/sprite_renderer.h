@@ -89,6 +89,30 @@ class WorldRectMask : public Component {
     Vector2 offset;
 };
 
+// Something drawn in the world pass besides sprite renderers (skeletons, particle systems),
+// ordered exactly as a sprite renderer of the same layer, order and creation; a sorting
+// group above `component` applies as it does to sprites. `draw` draws it through one camera.
+class Camera;
+struct WorldDrawItem {
+    const Component* component = nullptr;
+    int layer = 0;
+    int order = 0;
+    std::uint64_t creation = 0;
+    void (*draw)(const Component& component, RenderTarget& target, const Camera& camera) = nullptr;
+};
+// A module's collector of its drawables, called once per world pass; it appends to `out`.
+using WorldDrawSource = void (*)(std::vector<WorldDrawItem>& out);
+// Adds a source to the world pass; adding one again does nothing. Program configuration:
+// Runtime::Reset keeps the sources.
+void AddWorldDrawSource(WorldDrawSource source);
+// The creation counter that sprite renderers and sorting groups share, for other drawables.
+std::uint64_t NextSortingCreation();
+// Draws `sprite` placed by `localToWorld` through `camera`, tinted, clipped by the masks above
+// `maskFrom` (may be null), and skipped when off screen.
+void DrawSpriteAt(RenderTarget& target, const Camera& camera, const Sprite& sprite,
+                  const Matrix4x4& localToWorld, Color tint, const Transform* maskFrom, bool flipX = false,
+                  bool flipY = false);
+
 // The sprite renderers' reset: the enabled list and the sorting layers, read again on next use.
 struct ModuleDef;
 ModuleDef SpriteRendererModule();

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "engine/anim/anim_module.h"
 #include "engine/audio/audio_types.h"
 #include "engine/core/typeregistry.h"
 #include "engine/physics/physics2d.h"
@@ -18,7 +19,7 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 10> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 11> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
@@ -29,6 +30,7 @@ constexpr std::array<RegisterTypesFunction, 10> kFrameworkTypeModules{
     RegisterUtilityTypes,
     RegisterLocalizationTypes,
     Engine::RegisterAudioTypes,
+    Engine::RegisterAnimTypes,
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(ModuleTableTest, EachPhaseRunsItsModulesInTheWrittenOrder) {
         {FramePhase::FixedStep, {"physics"}},
         {FramePhase::AfterFixedUpdate, {"routines"}},
         {FramePhase::Routines, {"routines"}},
-        {FramePhase::Tweens, {"tweens"}},
+        {FramePhase::Tweens, {"tweens", "anim"}},
         {FramePhase::Render, {"render", "audio"}},
         {FramePhase::EndOfFrame, {"routines"}},
     };

@@ -1,0 +1,46 @@
+// The animation module's declaration, its frame step and its component types.
+#include "engine/anim/anim_module.h"
+
+#include "engine/anim/animator.h"
+#include "engine/anim/invoke.h"
+#include "engine/anim/particles.h"
+#include "engine/anim/skeleton.h"
+#include "engine/core/runtime.h"
+#include "engine/core/typeregistry.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace Engine {
+namespace {
+
+void Step() {
+    InvokeInternal::Step();
+    Animator::StepAll();
+    SkeletonAnimation::StepAll();
+    BoneFollower::StepAll();
+    ParticleSystem::StepAll();
+}
+
+void Reset() {
+    InvokeInternal::Reset();
+    SkeletonData::ClearCache();
+}
+
+}  // namespace
+
+ModuleDef AnimModule() {
+    AddWorldDrawSource(&SkeletonAnimation::CollectDrawables);
+    AddWorldDrawSource(&ParticleSystem::CollectDrawables);
+    return {.name = "anim",
+            .phases = {{FramePhase::Tweens, PhaseOrder::Animation, Step}},
+            .reset = Reset,
+            .destroyed = InvokeInternal::Destroyed};
+}
+
+void RegisterAnimTypes() {
+    TypeRegistry::Register<SkeletonAnimation>();
+    TypeRegistry::Register<BoneFollower>();
+    TypeRegistry::Register<Animator>();
+    TypeRegistry::Register<ParticleSystem>();
+}
+
+}  // namespace Engine
