@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/virtual_camera.h"
 #include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
@@ -17,9 +18,9 @@
 namespace Engine {
 
 std::vector<ModuleDef> EngineModules() {
-    return {CoreModule(),        PlatformModule(), RoutineModule(),        TweenModule(),
-            RenderModule(),         SpriteRendererModule(), CanvasModule(),
-            EventSystemModule(), InputModule(),    InputScriptModule(),    Http::Module()};
+    return {CoreModule(),        PlatformModule(),       RoutineModule(),       TweenModule(),
+            RenderModule(),      SpriteRendererModule(), VirtualCameraModule(), CanvasModule(),
+            EventSystemModule(), InputModule(),          InputScriptModule(),   Http::Module()};
 }
 
 }  // namespace Engine

@@ -51,6 +51,8 @@ inline constexpr int RoutinesAfterFixedUpdate = 0;
 inline constexpr int Routines = 0;
 inline constexpr int Tweens = 0;
 inline constexpr int Renderer = 0;
+// Render: the camera brain places the real camera before the renderer draws.
+inline constexpr int VirtualCameras = -10;
 inline constexpr int RoutinesEndOfFrame = 0;
 }  // namespace PhaseOrder
 

@@ -12,6 +12,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite_shape.h"
 #include "engine/render/texture_impl.h"
 
 namespace Engine {
@@ -76,6 +77,7 @@ struct DrawItem {
     int layer, order;
     std::uint64_t creation;
     SpriteRenderer* renderer;
+    const SpriteShapeController* shape = nullptr;
 };
 
 bool operator<(const DrawItem& a, const DrawItem& b) {
@@ -238,6 +240,11 @@ void WorldRectMask::VisitFields(FieldVisitor& v) {
 
 namespace RenderInternal {
 
+// Shapes share the sprites' creation counter, so that equal orders draw stably.
+std::uint64_t NextSortCreation() {
+    return NextCreation();
+}
+
 void DrawWorld(RenderTarget& target) {
     const std::vector<Camera*>& cameras = Camera::allCameras();
     auto& items = Items();
@@ -257,12 +264,31 @@ void DrawWorld(RenderTarget& target) {
         }
         items.push_back(item);
     });
+    SpriteShapeController::ForEachEnabled([&](SpriteShapeController& shape) {
+        DrawItem item{0,       0,     0, shape.sortingLayerIndex(), shape.sortingOrder, shape.creationOrder(),
+                      nullptr, &shape};
+        if (SortingGroup* g = OutermostGroup(shape.transform())) {
+            item.groupLayer = g->sortingLayerIndex();
+            item.groupOrder = g->sortingOrder;
+            item.groupCreation = g->creationOrder();
+        } else {
+            item.groupLayer = item.layer;
+            item.groupOrder = item.order;
+            item.groupCreation = item.creation;
+        }
+        items.push_back(item);
+    });
     std::sort(items.begin(), items.end());
     for (Camera* camera : cameras) {
         if (camera->clearBackground)
             target.DrawRect({0, 0, static_cast<float>(target.width()), static_cast<float>(target.height())},
                             camera->backgroundColor);
-        for (const DrawItem& item : items) DrawSprite(target, *camera, *item.renderer);
+        for (const DrawItem& item : items) {
+            if (item.shape)
+                DrawSpriteShape(target, *camera, *item.shape);
+            else
+                DrawSprite(target, *camera, *item.renderer);
+        }
     }
     if (cameras.empty() && !items.empty())
         WarnOnce("no-camera",
