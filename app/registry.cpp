@@ -3,12 +3,28 @@
 // engine's and the framework's modules, then the game's.
 #include "app/registry.h"
 
+#include <vector>
+
 #include "framework/startup/framework_types.h"
+#include "game/toolkit/motion_types.h"
 
 namespace Professions {
 
+namespace {
+
+// The framework's list first, then the game's modules.
+std::vector<RegisterTypesFunction> BuildTypeModules() {
+    std::span<const RegisterTypesFunction> framework = Kormo::FrameworkTypeModules();
+    std::vector<RegisterTypesFunction> modules(framework.begin(), framework.end());
+    modules.push_back(Game::RegisterMotionTypes);
+    return modules;
+}
+
+}  // namespace
+
 std::span<const RegisterTypesFunction> TypeModules() {
-    return Kormo::FrameworkTypeModules();
+    static const std::vector<RegisterTypesFunction> modules = BuildTypeModules();
+    return modules;
 }
 
 bool RegisterComponentTypes(std::span<const RegisterTypesFunction> modules) {
