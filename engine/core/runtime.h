@@ -12,7 +12,7 @@
 //   5. Tweens        Tweens steps (tweens and delayed calls)
 //   6. Late updates  LateUpdate of components
 //   7. Scene loads   reading and activation of asynchronous scene loads and unloads
-//   8. Render        Render steps (the renderer)
+//   8. Render        Render steps (the camera brain places the camera, then the renderer)
 //   9. End of frame  EndOfFrame steps (routines waiting for the end of the frame)
 //  10. Destruction   objects and components destroyed this frame, and delayed destroys due
 //

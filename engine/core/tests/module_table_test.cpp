@@ -25,7 +25,7 @@ TEST(ModuleTableTest, EachPhaseRunsItsModulesInTheWrittenOrder) {
         {FramePhase::AfterFixedUpdate, {"routines"}},
         {FramePhase::Routines, {"routines"}},
         {FramePhase::Tweens, {"tweens"}},
-        {FramePhase::Render, {"render"}},
+        {FramePhase::Render, {"render.virtual_camera", "render"}},
         {FramePhase::EndOfFrame, {"routines"}},
     };
     for (const auto& [phase, expected] : phases)
