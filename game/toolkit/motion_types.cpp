@@ -54,6 +54,8 @@ void RegisterMotionTypes() {
     TypeRegistry::Register<Background>();
     TypeRegistry::Register<ChangeSortingOrderRelativeAlongY>();
     TypeRegistry::Register<Taxi::SceneController>();
+    TypeRegistry::RegisterOperation<Taxi::SceneController>("Next", &Taxi::SceneController::Next);
+    TypeRegistry::Register<SchoolRoom::SchoolStage>();
 }
 
 }  // namespace Game

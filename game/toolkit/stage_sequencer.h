@@ -56,3 +56,13 @@ protected:
 };
 
 }  // namespace Game::Taxi
+
+namespace Game::SchoolRoom {
+
+// The school room's stage: run, it stays enabled and never completes.
+class SchoolStage : public Taxi::StageBase {
+public:
+    ENGINE_COMPONENT(SchoolStage)
+};
+
+}  // namespace Game::SchoolRoom
