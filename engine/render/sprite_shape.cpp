@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "engine/core/fields.h"
+#include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw.h"
 #include "engine/render/sprite_renderer.h"
@@ -161,9 +163,15 @@ void SpriteShapeController::VisitFields(FieldVisitor& v) {
         spline_.SetPosition(at, positions[i]);
         if (i < lefts.size()) spline_.SetLeftTangent(at, lefts[i]);
         if (i < rights.size()) spline_.SetRightTangent(at, rights[i]);
-        if (i < modes.size())
-            for (const EnumValue& m : kTangentModes)
-                if (m.name == modes[i]) spline_.SetTangentMode(at, static_cast<ShapeTangentMode>(m.value));
+        if (i >= modes.size()) continue;
+        auto known = std::find_if(kTangentModes.begin(), kTangentModes.end(),
+                                  [&](const EnumValue& m) { return m.name == modes[i]; });
+        if (known != kTangentModes.end())
+            spline_.SetTangentMode(at, static_cast<ShapeTangentMode>(known->value));
+        else
+            Log::Error("SpriteShapeController on '" + (gameObject() ? gameObject()->name() : std::string()) +
+                       "': unknown tangent mode '" + modes[i] + "' at point " + std::to_string(i) +
+                       "; the point keeps its mode");
     }
     v.Field("edgeColor", edgeColor);
     v.Field("edgeWidth", edgeWidth);
