@@ -15,6 +15,9 @@ namespace {
 struct BrainState {
     CameraBlendDef blend;
     Handle<VirtualCamera> live;
+    // Some camera was live last frame (the handle reads null once that camera is destroyed,
+    // and the change to the next one still blends).
+    bool hadLive = false;
     bool blending = false;
     float elapsed = 0;
     CameraBlendDef running;
@@ -71,13 +74,15 @@ void CameraBrain::Step() {
     Camera* camera = Camera::main();
     if (!live || !camera) {
         s.live = live;
+        s.hadLive = false;
         s.blending = false;
         return;
     }
     Transform* ct = camera->transform();
     if (live != s.live.Get()) {
-        const bool first = !s.live;
+        const bool first = !s.hadLive;
         s.live = live;
+        s.hadLive = true;
         s.running = s.blend;
         s.blending = !first && s.running.time > 0;
         s.elapsed = 0;

@@ -6,7 +6,8 @@
 // follow target (its own position when it has none; the real camera keeps its z) and its
 // orthographic size. When the live camera changes, the real camera blends from where it is
 // to the new live camera over the blend time on the blend curve, in scaled time; a blend
-// time of 0 cuts. The first live camera is always a cut.
+// time of 0 cuts. The first live camera (after none was) is a cut; the destruction of the
+// live camera blends to the next like any other change.
 #pragma once
 
 #include "engine/core/enabled_list.h"

@@ -53,7 +53,7 @@ TEST_F(VirtualCameras, HighestPriorityIsLiveAndTiesGoToTheLastEnabled) {
 
 TEST_F(VirtualCameras, FirstLiveCameraCutsAndAChangeBlendsToTheTargetAtItsTime) {
     CameraBrain::SetDefaultBlend({.time = 1, .curve = Ease::Linear});
-    VirtualCamera* a = Make("A", {0, 0, 0}, 10, 4);
+    Make("A", {0, 0, 0}, 10, 4);
     harness.StepFrames(1);
     EXPECT_EQ(camera->transform()->position(), (Vector3{0, 0, -10})) << "cut to the first camera, z kept";
     EXPECT_FLOAT_EQ(camera->orthographicSize, 4);
@@ -74,10 +74,16 @@ TEST_F(VirtualCameras, FirstLiveCameraCutsAndAChangeBlendsToTheTargetAtItsTime) 
     harness.StepFrames(1);
     EXPECT_NEAR(camera->transform()->position().x, 12, 1e-4f) << "the live camera is followed";
 
-    CameraBrain::SetDefaultBlend({.time = 0});
-    a->priority = 30;
+    Object::DestroyImmediate(b->gameObject());
     harness.StepFrames(1);
-    EXPECT_EQ(camera->transform()->position(), (Vector3{0, 0, -10})) << "a blend time of 0 cuts";
+    EXPECT_TRUE(CameraBrain::IsBlending()) << "the live camera's destruction blends to the next";
+    harness.StepFrames(10);
+    EXPECT_NEAR(camera->transform()->position().x, 0, 1e-4f);
+
+    CameraBrain::SetDefaultBlend({.time = 0});
+    Make("C", {7, 7, 0}, 40, 5);
+    harness.StepFrames(1);
+    EXPECT_EQ(camera->transform()->position(), (Vector3{7, 7, -10})) << "a blend time of 0 cuts";
     EXPECT_FALSE(CameraBrain::IsBlending());
 }
 
