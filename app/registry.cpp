@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/startup/framework_types.h"
+#include "game/toolkit/motion_types.h"
 #include "game/toolkit/toolkit_types.h"
 
 namespace Professions {
@@ -17,6 +18,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     const auto framework = Kormo::FrameworkTypeModules();
     std::vector<RegisterTypesFunction> modules(framework.begin(), framework.end());
     modules.push_back(Game::RegisterToolkitTypes);
+    modules.push_back(Game::RegisterMotionTypes);
     return modules;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/virtual_camera.h"
 #include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
@@ -20,10 +21,10 @@
 namespace Engine {
 
 std::vector<ModuleDef> EngineModules() {
-    return {CoreModule(),    PlatformModule(),     RoutineModule(),        TweenModule(),
-            AnimModule(),    RenderModule(),       SpriteRendererModule(), CanvasModule(),
-            PhysicsModule(), EventSystemModule(),  InputModule(),          InputScriptModule(),
-            Http::Module(),  AudioDevice::Module()};
+    return {CoreModule(),        PlatformModule(), RoutineModule(),        TweenModule(),
+            AnimModule(),        RenderModule(),   SpriteRendererModule(), VirtualCameraModule(),
+            CanvasModule(),      PhysicsModule(),  EventSystemModule(),    InputModule(),
+            InputScriptModule(), Http::Module(),   AudioDevice::Module()};
 }
 
 }  // namespace Engine

@@ -12,7 +12,7 @@
 //   5. Tweens        Tweens steps (tweens and delayed calls)
 //   6. Late updates  LateUpdate of components
 //   7. Scene loads   reading and activation of asynchronous scene loads and unloads
-//   8. Render        Render steps (the renderer)
+//   8. Render        Render steps (the camera brain places the camera, then the renderer)
 //   9. End of frame  EndOfFrame steps (routines waiting for the end of the frame)
 //  10. Destruction   objects and components destroyed this frame, and delayed destroys due
 //
@@ -54,6 +54,8 @@ inline constexpr int Tweens = 0;
 // After the tweens: delayed calls by name, state machines, skeletons, followers, particles.
 inline constexpr int Animation = 10;
 inline constexpr int Renderer = 0;
+// Render: the camera brain places the real camera before the renderer draws.
+inline constexpr int VirtualCameras = -10;
 // Render: the audio mix follows the picture (the frame's sound is rendered after its drawing).
 inline constexpr int Audio = 10;
 inline constexpr int RoutinesEndOfFrame = 0;

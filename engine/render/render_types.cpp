@@ -4,6 +4,8 @@
 #include "engine/core/typeregistry.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/sprite_shape.h"
+#include "engine/render/virtual_camera.h"
 
 namespace Engine {
 
@@ -12,6 +14,8 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<SpriteRenderer>();
     TypeRegistry::Register<SortingGroup>();
     TypeRegistry::Register<WorldRectMask>();
+    TypeRegistry::Register<VirtualCamera>();
+    TypeRegistry::Register<SpriteShapeController>();
 }
 
 }  // namespace Engine

@@ -3,7 +3,8 @@
 
 namespace Engine {
 
-// Registers Camera, SpriteRenderer, SortingGroup and WorldRectMask.
+// Registers Camera, SpriteRenderer, SortingGroup, WorldRectMask, VirtualCamera and
+// SpriteShapeController.
 void RegisterRenderTypes();
 
 }  // namespace Engine

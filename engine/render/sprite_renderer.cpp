@@ -12,6 +12,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite_shape.h"
 #include "engine/render/texture_impl.h"
 
 namespace Engine {
@@ -320,6 +321,7 @@ void DrawWorld(RenderTarget& target) {
 
 // The enabled renderers are the core's list; what is left to reset is the layer table.
 ModuleDef SpriteRendererModule() {
+    AddWorldDrawSource(&SpriteShapeController::CollectDrawables);
     return {.name = "render.sprite_renderer", .reset = ResetLayers};
 }
 
