@@ -53,6 +53,16 @@ void WarningPanel::VisitFields(Engine::FieldVisitor& v) {
     v.Field("process_indicator", process_indicator);
     v.Field("accept_button", accept_button);
     v.Field("cancel_button", cancel_button);
+    v.Field("animator", animator);
+}
+
+void WarningPanel::PlayTrigger(std::string_view trigger) {
+    Engine::Animator* a = animator.Get();
+    if (!a) return;
+    // A trigger not taken yet (a "Show" into the state it already plays) must not pull the
+    // panel back after the other one.
+    a->ResetTrigger(trigger == "Show" ? "Hide" : "Show");
+    a->SetTrigger(trigger);
 }
 
 void WarningPanel::Awake() {
@@ -71,6 +81,7 @@ WarningPanel* WarningPanel::Show(bool layer_above_fade, bool isOrderedView) {
         return panel;
     }
     if (!layer_above_fade && isOrderedView) OrderedViewsManager::AddView(panel, 0);
+    panel->PlayTrigger("Show");
     return panel;
 }
 
@@ -260,6 +271,7 @@ void WarningPanel::HideMessage() {
         Engine::Object::Destroy(this);
         return;
     }
+    PlayTrigger("Hide");
     DelayedCallHandler::Invoke(
         this,
         [self = Engine::Handle<WarningPanel>(this)] {
@@ -288,6 +300,7 @@ void WarningPanel::OnVisibilityChanged(bool visible) {
     gameObject()->SetActive(visible);
     if (!visible) return;
     current_ = this;
+    if (!wasActive) PlayTrigger("Show");
     if (!wasActive && endless_process_enabled)
         if (Engine::Image* indicator = process_indicator.Get())
             Engine::StartCoroutine(*this, std::make_unique<EndlessIndicatorAction>(indicator));

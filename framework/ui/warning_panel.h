@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/anim/animator.h"
 #include "engine/core/delegate.h"
 #include "engine/core/runtime.h"
 #include "engine/core/typeregistry.h"
@@ -97,6 +98,8 @@ public:
     Engine::Handle<Engine::Image> process_indicator;
     Engine::Handle<Engine::Button> accept_button;
     Engine::Handle<Engine::Button> cancel_button;
+    // Receives the triggers "Show" and "Hide" (none: the panel appears and goes at once).
+    Engine::Handle<Engine::Animator> animator;
     Engine::Event<void()> click_on_fade;
 
     void VisitFields(Engine::FieldVisitor& visitor) override;
@@ -108,6 +111,7 @@ public:
     void OnPointerClick(Engine::PointerEventData& data) override;
 
 private:
+    void PlayTrigger(std::string_view trigger);
     // Android: the store page, the panel stays; elsewhere the panel closes.
     static void OnAcceptUpdate(WarningPanel* panel);
     void StopEndlessProgress();

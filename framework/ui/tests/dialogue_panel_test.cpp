@@ -294,11 +294,14 @@ TEST_F(QuitMenuTest, BackKeyOpensTheQuestionOnceAndASecondPressClosesIt) {
     EXPECT_TRUE(panel->disposed()) << "the second press closes the open question";
     PressBack();
     EXPECT_EQ(menu->panel(), panel) << "while the closed panel lasts, a press opens nothing";
+    const Engine::Handle<WarningPanel> first(panel);
     harness().StepSeconds(0.6);
     EXPECT_EQ(menu->panel(), nullptr);
+    EXPECT_EQ(first.Get(), nullptr) << "the closed panel is gone";
     PressBack();
     ASSERT_NE(menu->panel(), nullptr) << "once it is gone, the back key asks again";
-    EXPECT_NE(menu->panel(), panel);
+    // A handle, not the address: a new panel may well be made where the old one was.
+    EXPECT_NE(Engine::Handle<WarningPanel>(menu->panel()), first);
     EXPECT_FALSE(Engine::Runtime::quitRequested());
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/routine/routine.h"
@@ -54,6 +55,24 @@ TEST_F(WarningPanelTest, AcceptRunsTheActionAndClosesAfterHalfASecondOfRealTimeW
     EXPECT_TRUE(object) << "still there before 0.5 s";
     harness.StepSeconds(0.2);
     EXPECT_FALSE(object) << "destroyed 0.5 s of real time after the first close, though paused";
+}
+
+TEST_F(WarningPanelTest, ShowAndHideTriggersPlayThePanelsAnimationOnRealTime) {
+    WarningPanel* panel = WarningPanel::Show("Hello");
+    Engine::Animator* animator = panel->animator.Get();
+    ASSERT_NE(animator, nullptr) << "the shipped panel has its animator";
+    Engine::Transform* body = panel->panel->transform();
+    Engine::Time::SetTimeScale(0);
+    harness.StepFrames(1);
+    EXPECT_TRUE(animator->IsInState("Show"));
+    EXPECT_LT(body->localScale().x, 1.f) << "the panel grows in";
+    harness.StepSeconds(0.3);
+    EXPECT_NEAR(body->localScale().x, 1.f, 1e-3f) << "shown at full size, though paused";
+
+    panel->HideMessage();
+    harness.StepSeconds(0.3);
+    EXPECT_TRUE(animator->IsInState("Hide"));
+    EXPECT_NEAR(body->localScale().x, 0.5f, 1e-3f) << "the closing panel shrinks away";
 }
 
 TEST_F(WarningPanelTest, NewerPanelHidesTheOlderUntilItIsDestroyed) {

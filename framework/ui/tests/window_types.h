@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/anim_module.h"
 #include "engine/core/typeregistry.h"
 #include "engine/ui/ui_types.h"
 #include "framework/ui/ui_types.h"
@@ -17,6 +18,7 @@ public:
         Engine::TypeRegistry::Reset();
         Engine::RegisterCoreTypes();
         Engine::RegisterUiTypes();
+        Engine::RegisterAnimTypes();
         RegisterUiTypes();
         EXPECT_TRUE(Engine::TypeRegistry::Refusals().empty()) << Engine::TypeRegistry::Refusals().front();
     }
