@@ -73,7 +73,7 @@ void ParticleSystem::VisitFields(FieldVisitor& v) {
     std::string path = spritePath_;
     v.Field("sprite", path);
     if (path != spritePath_) SetSprite(path);
-    v.Field("sortingLayer", sortingLayer);
+    sortingLayer.Visit(v);
     v.Field("sortingOrder", sortingOrder);
 }
 
@@ -231,7 +231,7 @@ void ParticleSystem::Draw(const Component& self, RenderTarget& target, const Cam
 void ParticleSystem::CollectDrawables(std::vector<WorldDrawItem>& out) {
     ForEachEnabled([&](ParticleSystem& s) {
         if (s.alive_ == 0 || !s.sprite_) return;
-        out.push_back({&s, SortingLayers::IndexOf(s.sortingLayer), s.sortingOrder, s.creation_, &Draw});
+        out.push_back({&s, s.sortingLayer.index(), s.sortingOrder, s.creation_, &Draw});
     });
 }
 

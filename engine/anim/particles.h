@@ -20,6 +20,7 @@
 
 #include "engine/core/enabled_list.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
 
 namespace Engine {
 
@@ -81,7 +82,7 @@ public:
     void SetSprite(std::string_view path);
     void SetSprite(Sprite sprite) { sprite_ = std::move(sprite); }
     int sortingOrder = 0;
-    std::string sortingLayer = "Default";
+    SortingLayerRef sortingLayer;
 
     // Starts (or restarts after Stop) a cycle from its beginning; playing already does nothing.
     void Play();

@@ -75,7 +75,7 @@ void SkeletonAnimation::VisitFields(FieldVisitor& v) {
     v.Field("unscaledTime", unscaledTime);
     v.Field("defaultMix", defaultMix);
     v.Field("color", color);
-    v.Field("sortingLayer", layerName_);
+    layer_.Visit(v);
     v.Field("sortingOrder", sortingOrder);
 }
 
@@ -553,7 +553,7 @@ void SkeletonAnimation::Draw(const Component& self, RenderTarget& target, const 
 void SkeletonAnimation::CollectDrawables(std::vector<WorldDrawItem>& out) {
     ForEachEnabled([&](SkeletonAnimation& s) {
         if (!s.data_ || s.color.a <= 0) return;
-        out.push_back({&s, SortingLayers::IndexOf(s.layerName_), s.sortingOrder, s.creation_, &Draw});
+        out.push_back({&s, s.layer_.index(), s.sortingOrder, s.creation_, &Draw});
     });
 }
 

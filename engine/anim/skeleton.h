@@ -21,6 +21,7 @@
 #include "engine/anim/skeleton_data.h"
 #include "engine/core/delegate.h"
 #include "engine/core/enabled_list.h"
+#include "engine/render/sprite_renderer.h"
 
 namespace Engine {
 
@@ -125,8 +126,8 @@ public:
     // Multiplies every slot's colour.
     Color color = Color::White();
     int sortingOrder = 0;
-    const std::string& sortingLayerName() const { return layerName_; }
-    void SetSortingLayerName(std::string_view name) { layerName_ = name; }
+    const std::string& sortingLayerName() const { return layer_.name(); }
+    void SetSortingLayerName(std::string_view name) { layer_.SetName(name); }
 
     // Advances the tracks by `delta` seconds and poses the skeleton (the module's step
     // calls it with the frame's delta; tests and tools may too).
@@ -173,7 +174,7 @@ private:
     std::vector<Bone> bones_;
     std::vector<Slot> slots_;
     std::vector<Track> tracks_;
-    std::string layerName_ = "Default";
+    SortingLayerRef layer_;
     std::string initialSkin_;
     std::string initialAnimation_;
     bool initialLoop_ = true;

@@ -56,14 +56,6 @@ LayerList& Layers() {
     return layers;
 }
 
-int ResolveLayer(const std::string& name, int& index, std::uint64_t& version) {
-    auto& layers = Layers();
-    if (version == layers.version) return index;
-    version = layers.version;
-    index = SortingLayers::IndexOf(name);
-    return index;
-}
-
 // Shared by renderers and groups, so that the two order stably against each other.
 std::uint64_t NextCreation() {
     static std::uint64_t next = 1;
@@ -210,6 +202,26 @@ std::uint64_t SortingLayers::version() {
     return Layers().version;
 }
 
+void SortingLayerRef::SetName(std::string_view name) {
+    name_ = name;
+    version_ = 0;
+}
+
+int SortingLayerRef::index() const {
+    const std::uint64_t current = Layers().version;
+    if (version_ != current) {
+        index_ = SortingLayers::IndexOf(name_);
+        version_ = current;
+    }
+    return index_;
+}
+
+void SortingLayerRef::Visit(FieldVisitor& v, std::string_view field) {
+    std::string layer = name_;
+    v.Field(field, layer);
+    if (layer != name_) SetName(layer);
+}
+
 SpriteRenderer::SpriteRenderer() : creation_(NextCreation()) {}
 
 void SpriteRenderer::VisitFields(FieldVisitor& v) {
@@ -219,9 +231,7 @@ void SpriteRenderer::VisitFields(FieldVisitor& v) {
     v.Field("color", color);
     v.Field("flipX", flipX);
     v.Field("flipY", flipY);
-    std::string layer = layerName_;
-    v.Field("sortingLayer", layer);
-    if (layer != layerName_) SetSortingLayerName(layer);
+    layer_.Visit(v);
     v.Field("sortingOrder", sortingOrder);
 }
 
@@ -230,31 +240,11 @@ void SpriteRenderer::SetSprite(Sprite sprite) {
     spritePath_ = sprite_.path();
 }
 
-void SpriteRenderer::SetSortingLayerName(std::string_view name) {
-    layerName_ = name;
-    layerVersion_ = 0;
-}
-
-int SpriteRenderer::sortingLayerIndex() const {
-    return ResolveLayer(layerName_, layerIndex_, layerVersion_);
-}
-
 SortingGroup::SortingGroup() : creation_(NextCreation()) {}
 
 void SortingGroup::VisitFields(FieldVisitor& v) {
-    std::string layer = layerName_;
-    v.Field("sortingLayer", layer);
-    if (layer != layerName_) SetSortingLayerName(layer);
+    layer_.Visit(v);
     v.Field("sortingOrder", sortingOrder);
-}
-
-void SortingGroup::SetSortingLayerName(std::string_view name) {
-    layerName_ = name;
-    layerVersion_ = 0;
-}
-
-int SortingGroup::sortingLayerIndex() const {
-    return ResolveLayer(layerName_, layerIndex_, layerVersion_);
 }
 
 void WorldRectMask::VisitFields(FieldVisitor& v) {

@@ -28,6 +28,23 @@ public:
     static std::uint64_t version();
 };
 
+// A sorting layer chosen by name (scene data's "sortingLayer"), with its index kept until the
+// layer table changes, so drawing never looks a name up. What sprites, groups, shapes,
+// skeletons and particles sort by.
+class SortingLayerRef {
+public:
+    const std::string& name() const { return name_; }
+    void SetName(std::string_view name);
+    int index() const;
+    // Reads and writes the name as the scene-data field `field`.
+    void Visit(FieldVisitor& visitor, std::string_view field = "sortingLayer");
+
+private:
+    std::string name_ = "Default";
+    mutable int index_ = 0;
+    mutable std::uint64_t version_ = 0;  // of the layer table when index_ was found; 0: never
+};
+
 class SpriteRenderer : public EnabledKind<SpriteRenderer> {
 public:
     SpriteRenderer();
@@ -45,18 +62,16 @@ public:
     bool flipX = false;
     bool flipY = false;
     int sortingOrder = 0;
-    const std::string& sortingLayerName() const { return layerName_; }
-    void SetSortingLayerName(std::string_view name);
-    int sortingLayerIndex() const;
+    const std::string& sortingLayerName() const { return layer_.name(); }
+    void SetSortingLayerName(std::string_view name) { layer_.SetName(name); }
+    int sortingLayerIndex() const { return layer_.index(); }
 
     std::uint64_t creationOrder() const { return creation_; }
 
 private:
     Sprite sprite_;
     std::string spritePath_;
-    std::string layerName_ = "Default";
-    mutable int layerIndex_ = 0;
-    mutable std::uint64_t layerVersion_ = 0;
+    SortingLayerRef layer_;
     std::uint64_t creation_;
 };
 
@@ -67,16 +82,14 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 
     int sortingOrder = 0;
-    const std::string& sortingLayerName() const { return layerName_; }
-    void SetSortingLayerName(std::string_view name);
-    int sortingLayerIndex() const;
+    const std::string& sortingLayerName() const { return layer_.name(); }
+    void SetSortingLayerName(std::string_view name) { layer_.SetName(name); }
+    int sortingLayerIndex() const { return layer_.index(); }
     // Shares one counter with SpriteRenderer, so groups and loose sprites order stably.
     std::uint64_t creationOrder() const { return creation_; }
 
 private:
-    std::string layerName_ = "Default";
-    mutable int layerIndex_ = 0;
-    mutable std::uint64_t layerVersion_ = 0;
+    SortingLayerRef layer_;
     std::uint64_t creation_;
 };
 

@@ -173,23 +173,8 @@ void SpriteShapeController::VisitFields(FieldVisitor& v) {
     v.Field("edgeWidth", edgeWidth);
     v.Field("fillColor", fillColor);
     v.Field("samplesPerSegment", samplesPerSegment);
-    std::string layer = layerName_;
-    v.Field("sortingLayer", layer);
-    if (layer != layerName_) SetSortingLayerName(layer);
+    layer_.Visit(v);
     v.Field("sortingOrder", sortingOrder);
-}
-
-void SpriteShapeController::SetSortingLayerName(std::string_view name) {
-    layerName_ = name;
-    layerVersion_ = 0;
-}
-
-int SpriteShapeController::sortingLayerIndex() const {
-    if (layerVersion_ != SortingLayers::version() || layerVersion_ == 0) {
-        layerIndex_ = SortingLayers::IndexOf(layerName_);
-        layerVersion_ = SortingLayers::version();
-    }
-    return layerIndex_;
 }
 
 void SpriteShapeController::Refresh() const {

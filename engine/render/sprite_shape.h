@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/enabled_list.h"
+#include "engine/render/sprite_renderer.h"
 
 namespace Engine {
 
@@ -66,8 +67,6 @@ private:
     std::uint64_t version_ = 1;
 };
 
-struct WorldDrawItem;
-
 class SpriteShapeController : public EnabledKind<SpriteShapeController> {
 public:
     SpriteShapeController();
@@ -85,9 +84,9 @@ public:
     // Curve samples between two points.
     int samplesPerSegment = 16;
     int sortingOrder = 0;
-    const std::string& sortingLayerName() const { return layerName_; }
-    void SetSortingLayerName(std::string_view name);
-    int sortingLayerIndex() const;
+    const std::string& sortingLayerName() const { return layer_.name(); }
+    void SetSortingLayerName(std::string_view name) { layer_.SetName(name); }
+    int sortingLayerIndex() const { return layer_.index(); }
     std::uint64_t creationOrder() const { return creation_; }
 
     // The tessellated outline in local units (made again only after a change), and how many
@@ -103,9 +102,7 @@ public:
 private:
     void Refresh() const;
     Spline spline_;
-    std::string layerName_ = "Default";
-    mutable int layerIndex_ = 0;
-    mutable std::uint64_t layerVersion_ = 0;
+    SortingLayerRef layer_;
     std::uint64_t creation_;
     mutable std::vector<Vector3> outline_;
     mutable std::vector<Vector2> band_;
