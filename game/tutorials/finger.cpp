@@ -16,11 +16,33 @@ namespace Kormo_Tutorials {
 
 namespace {
 
-constexpr std::array<std::string_view, 27> kAnimationNames = {
-    "Tap_Down", "Tap", "Tap_Up", "Tap_Down_Idle", "Idle", "Zoom_In", "Zoom_Out", "Double_Tap", "Tap_Scaling",
-    "Point_Up", "Point_Down", "Point_Left", "Point_Right", "Swipe_Up", "Swipe_Down", "Swipe_Left",
-    "Swipe_Right", "Swipe_Up_Stationary", "Swipe_Down_Stationary", "Swipe_Left_Stationary",
-    "Swipe_Right_Stationary", "Twist_ClockWise", "Twist_AntiClockWise", "Shake", "Clean", "Wipe", "None"};
+constexpr std::array<std::string_view, 27> kAnimationNames = {"Tap_Down",
+                                                              "Tap",
+                                                              "Tap_Up",
+                                                              "Tap_Down_Idle",
+                                                              "Idle",
+                                                              "Zoom_In",
+                                                              "Zoom_Out",
+                                                              "Double_Tap",
+                                                              "Tap_Scaling",
+                                                              "Point_Up",
+                                                              "Point_Down",
+                                                              "Point_Left",
+                                                              "Point_Right",
+                                                              "Swipe_Up",
+                                                              "Swipe_Down",
+                                                              "Swipe_Left",
+                                                              "Swipe_Right",
+                                                              "Swipe_Up_Stationary",
+                                                              "Swipe_Down_Stationary",
+                                                              "Swipe_Left_Stationary",
+                                                              "Swipe_Right_Stationary",
+                                                              "Twist_ClockWise",
+                                                              "Twist_AntiClockWise",
+                                                              "Shake",
+                                                              "Clean",
+                                                              "Wipe",
+                                                              "None"};
 
 struct PoolState {
     std::vector<Engine::Handle<Finger>> fingerList;
@@ -72,10 +94,14 @@ std::string_view FingerAnimationName(FingerAnimations animation) {
 
 std::string_view DirectionName(Directions direction) {
     switch (direction) {
-        case Directions::Up: return "Up";
-        case Directions::Down: return "Down";
-        case Directions::Left: return "Left";
-        case Directions::Right: return "Right";
+        case Directions::Up:
+            return "Up";
+        case Directions::Down:
+            return "Down";
+        case Directions::Left:
+            return "Left";
+        case Directions::Right:
+            return "Right";
     }
     return "Up";
 }
@@ -85,8 +111,12 @@ void Finger::VisitFields(Engine::FieldVisitor& v) {
     v.Field("avaliable", avaliable);
 }
 
-void Finger::Show() { gameObject()->SetActive(true); }
-void Finger::Hide() { gameObject()->SetActive(false); }
+void Finger::Show() {
+    gameObject()->SetActive(true);
+}
+void Finger::Hide() {
+    gameObject()->SetActive(false);
+}
 
 void Finger::Pause() {
     if (skeleton) skeleton->timeScale = 0;
@@ -96,7 +126,9 @@ void Finger::Resume() {
     if (skeleton) skeleton->timeScale = 1;
 }
 
-void Finger::Ocupy() { avaliable = false; }
+void Finger::Ocupy() {
+    avaliable = false;
+}
 
 void Finger::Release() {
     if (avaliable) return;
@@ -160,7 +192,9 @@ std::vector<Finger*> FingerManager::Fingers() {
     return out;
 }
 
-void FingerManager::Reset() { Pool() = PoolState{}; }
+void FingerManager::Reset() {
+    Pool() = PoolState{};
+}
 
 void FingerUtils::Init(const Engine::SkeletonAnimation& s) {
     SWIPE_ANIM_LEENGTH = GetAnimLength(s, "Swipe_Up");
@@ -306,7 +340,9 @@ FingerTutorial::FingerTutorial(std::vector<std::shared_ptr<TutorialPrimitiveBase
     }
 }
 
-FingerTutorial::~FingerTutorial() { Stop(); }
+FingerTutorial::~FingerTutorial() {
+    Stop();
+}
 
 void FingerTutorial::PlayPrimitive(std::size_t index) {
     if (index >= primitiveList.size()) return;
@@ -367,9 +403,10 @@ void FingerTutorial::Hide() {
     if (activePrimitive_) activePrimitive_->Kill();
     halting_ = false;
     FingerUtils::KillAndClear(hideFingerTween);
-    hideFingerTween = Engine::Tween::Float(0, 1, FingerUtils::INFINITY_, [this](float) {
-                          if (onUpdateCallback) onUpdateCallback();
-                      })
+    hideFingerTween = Engine::Tween::Float(0, 1, FingerUtils::INFINITY_,
+                                           [this](float) {
+                                               if (onUpdateCallback) onUpdateCallback();
+                                           })
                           .SetLoops(-1)
                           .SetLink(Engine::Handle<Engine::Object>(finger->gameObject()));
     isPlaying = false;
@@ -404,6 +441,8 @@ FingerTutorial& FingerTutorial::OnUpdate(Callback cb) {
     return *this;
 }
 
-Finger* FingerTutorial::FingerTransform() const { return ownsFinger_ ? finger_.Get() : nullptr; }
+Finger* FingerTutorial::FingerTransform() const {
+    return ownsFinger_ ? finger_.Get() : nullptr;
+}
 
 }  // namespace Kormo_Tutorials

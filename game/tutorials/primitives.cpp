@@ -31,7 +31,8 @@ void PlaceFinger(Kormo_Tutorials::Finger* finger, Engine::Vector3 at) {
 }
 
 Engine::Handle<Engine::Object> LinkOf(Kormo_Tutorials::Finger* finger) {
-    return Engine::Handle<Engine::Object>(finger ? static_cast<Engine::Object*>(finger->gameObject()) : nullptr);
+    return Engine::Handle<Engine::Object>(finger ? static_cast<Engine::Object*>(finger->gameObject())
+                                                 : nullptr);
 }
 
 }  // namespace
@@ -40,7 +41,8 @@ template <class D>
 void TimedGesture<D>::CreateTweens() {
     Kill();
     PlaceFinger(this->finger.Get(), position);
-    if (hierarchyParent_ && parent_ && this->finger) this->finger->transform()->SetParent(parent_.Get(), true);
+    if (hierarchyParent_ && parent_ && this->finger)
+        this->finger->transform()->SetParent(parent_.Get(), true);
     tween = TimerTween(PassLength()).SetLink(LinkOf(this->finger.Get()));
     this->tParams(tween);
     AfterTween();
@@ -78,7 +80,9 @@ void Tap::DefineAnimation() {
     if (finger) finger->SetAnimation(scaleWhileTap ? "Tap_Scaling" : "Tap", "", true);
 }
 
-float Tap::PassLength() const { return FingerUtils::TAP_ANIM_LENGTH; }
+float Tap::PassLength() const {
+    return FingerUtils::TAP_ANIM_LENGTH;
+}
 
 void Tap::AfterTween() {
     // The finger touches the screen half a clip into each pass.
@@ -101,7 +105,9 @@ DoubleTap::DoubleTap(Engine::GameObject* object, bool) : TimedGesture(PositionOf
 void DoubleTap::DefineAnimation() {
     if (finger) finger->SetAnimation("Double_Tap", "", true);
 }
-float DoubleTap::PassLength() const { return FingerUtils::DOUBLE_TAP_ANIM_LENGTH; }
+float DoubleTap::PassLength() const {
+    return FingerUtils::DOUBLE_TAP_ANIM_LENGTH;
+}
 
 // TapNHold
 
@@ -114,7 +120,9 @@ TapNHold::TapNHold(Engine::GameObject* object, float seconds) : TapNHold(Positio
 void TapNHold::DefineAnimation() {
     if (finger) finger->SetAnimation("Tap_Down", "Tap_Down_Idle", true);
 }
-float TapNHold::PassLength() const { return duration < 0 ? FingerUtils::INFINITY_ : duration; }
+float TapNHold::PassLength() const {
+    return duration < 0 ? FingerUtils::INFINITY_ : duration;
+}
 void TapNHold::AfterTween() {}
 
 // Point, Zoom, Twist, Shake, Wipe
@@ -124,7 +132,9 @@ Point::Point(Engine::GameObject* object, Directions d) : Point(PositionOf(object
 void Point::DefineAnimation() {
     if (finger) finger->SetAnimation("Point_" + std::string(DirectionName(direction)), "", true);
 }
-float Point::PassLength() const { return FingerUtils::POINT_ANIM_LENGTH; }
+float Point::PassLength() const {
+    return FingerUtils::POINT_ANIM_LENGTH;
+}
 
 Zoom::Zoom(Engine::Vector3 point, ZoomType t) : TimedGesture(point), type(t) {
     followParent_ = false;
@@ -134,30 +144,40 @@ Zoom::Zoom(Engine::GameObject* object, ZoomType t) : Zoom(PositionOf(object), t)
 void Zoom::DefineAnimation() {
     if (finger) finger->SetAnimation(type == ZoomType::In ? "Zoom_In" : "Zoom_Out", "", true);
 }
-float Zoom::PassLength() const { return FingerUtils::ZOOM_ANIM_LENGTH; }
+float Zoom::PassLength() const {
+    return FingerUtils::ZOOM_ANIM_LENGTH;
+}
 
-Twist::Twist(Engine::Vector3 point, RotationType t) : TimedGesture(point), type(t) { hierarchyParent_ = true; }
+Twist::Twist(Engine::Vector3 point, RotationType t) : TimedGesture(point), type(t) {
+    hierarchyParent_ = true;
+}
 Twist::Twist(Engine::GameObject* object, RotationType t) : Twist(PositionOf(object), t) {}
 void Twist::DefineAnimation() {
     if (finger)
         finger->SetAnimation(type == RotationType::ClockWise ? "Twist_ClockWise" : "Twist_AntiClockWise", "",
                              true);
 }
-float Twist::PassLength() const { return FingerUtils::TWIST_ANIM_LENGTH; }
+float Twist::PassLength() const {
+    return FingerUtils::TWIST_ANIM_LENGTH;
+}
 
 Shake::Shake(Engine::Vector3 point) : TimedGesture(point) {}
 Shake::Shake(Engine::GameObject* object) : Shake(PositionOf(object)) {}
 void Shake::DefineAnimation() {
     if (finger) finger->SetAnimation("Shake", "", true);
 }
-float Shake::PassLength() const { return FingerUtils::SHAKE_ANIM_LENGTH; }
+float Shake::PassLength() const {
+    return FingerUtils::SHAKE_ANIM_LENGTH;
+}
 
 Wipe::Wipe(Engine::Vector3 point) : TimedGesture(point) {}
 Wipe::Wipe(Engine::GameObject* object) : Wipe(PositionOf(object)) {}
 void Wipe::DefineAnimation() {
     if (finger) finger->SetAnimation("Wipe", "", true);
 }
-float Wipe::PassLength() const { return FingerUtils::WIPE_ANIM_LENGTH; }
+float Wipe::PassLength() const {
+    return FingerUtils::WIPE_ANIM_LENGTH;
+}
 
 template class TimedGesture<Tap>;
 template class TimedGesture<DoubleTap>;
@@ -170,9 +190,11 @@ template class TimedGesture<Wipe>;
 
 // Swipe
 
-Swipe::Swipe(Engine::Vector3 point, Directions d) : swipeType(SwipeType::Position), start(point), end(point), direction(d) {}
+Swipe::Swipe(Engine::Vector3 point, Directions d)
+    : swipeType(SwipeType::Position), start(point), end(point), direction(d) {}
 Swipe::Swipe(Engine::GameObject* object, Directions d) : Swipe(PositionOf(object), d) {}
-Swipe::Swipe(Engine::Vector3 from, Engine::Vector3 to) : swipeType(SwipeType::Interval), start(from), end(to) {}
+Swipe::Swipe(Engine::Vector3 from, Engine::Vector3 to)
+    : swipeType(SwipeType::Interval), start(from), end(to) {}
 Swipe::Swipe(Engine::GameObject* from, Engine::GameObject* to) : Swipe(PositionOf(from), PositionOf(to)) {}
 
 std::string_view Swipe::IntervalClip(Engine::Vector3 from, Engine::Vector3 to) {
@@ -287,7 +309,9 @@ DragNDrop& DragNDrop::SetPathType(Engine::PathType value) {
     return *this;
 }
 
-void DragNDrop::Kill() { FingerUtils::KillAndClear(drag); }
+void DragNDrop::Kill() {
+    FingerUtils::KillAndClear(drag);
+}
 
 void DragNDrop::Pause() {
     drag.Pause();
@@ -299,7 +323,9 @@ void DragNDrop::Complete() {
     StartCallbacks(onCompleteCallbacks);
 }
 
-void DragNDrop::DefineAnimation() { PressAgain(); }
+void DragNDrop::DefineAnimation() {
+    PressAgain();
+}
 
 void DragNDrop::CreateTweens() {
     if (!finger || wayPoints.empty()) return;
@@ -318,7 +344,8 @@ void DragNDrop::CreateTweens() {
     Engine::TweenHandle move = Engine::Tween::Path(t, std::move(rest), duration, type, 10)
                                    .OnStart([this] { StartCallbacks(onStartCallbacks); })
                                    .OnUpdate([this] {
-                                       if (dragCallback && finger) dragCallback(finger->transform()->position());
+                                       if (dragCallback && finger)
+                                           dragCallback(finger->transform()->position());
                                        StartCallbacks(onUpdateCallbacks);
                                    })
                                    .OnComplete([this] {
