@@ -159,8 +159,8 @@ TEST_F(TipTest, TheTapTipComponentTakesAFingerAgainForEachShowing) {
     hint->settigns.repeats = 1;
     int taps = 0;
     hint->OnTap([&] { ++taps; }).Show(target->transform());
-    const double cycle = FingerUtils::TAP_ANIM_LENGTH + 0.2;
     harness().StepSeconds(0.25 + 0.01);
+    const double cycle = FingerUtils::TAP_ANIM_LENGTH + 0.2;
     ASSERT_NE(hint->finger, nullptr);
     Finger* mine = hint->finger->FingerTransform();
     ASSERT_NE(mine, nullptr);
