@@ -344,7 +344,7 @@ void DragNDrop::CreateTweens() {
     Engine::TweenHandle move = Engine::Tween::Path(t, std::move(rest), duration, type, 10)
                                    .OnStart([this] { StartCallbacks(onStartCallbacks); })
                                    .OnUpdate([this] {
-                                       if (dragCallback && finger)
+                                       if (dragCallback && finger && !dropped_)
                                            dragCallback(finger->transform()->position());
                                        StartCallbacks(onUpdateCallbacks);
                                    })
@@ -355,13 +355,22 @@ void DragNDrop::CreateTweens() {
                                    .SetEase(ease);
     Engine::TweenHandle release = TimerTween(FingerUtils::TAP_DOWN_ANIM_LENGTH)
                                       .OnStart([this] {
+                                          dropped_ = true;
                                           if (dropCallback) dropCallback();
                                       })
                                       .OnUpdate([this] { StartCallbacks(onUpdateCallbacks); });
     drag = Engine::Tween::Sequence();
     drag.Append(press).Append(move).Append(release);
-    drag.OnStepComplete([this] { StartCallbacks(onStepCompleteCallbacks); })
-        .OnComplete([this] { StartCallbacks(onCompleteCallbacks); })
+    dropped_ = false;
+    drag.OnStepComplete([this] {
+            dropped_ = false;
+            StartCallbacks(onStepCompleteCallbacks);
+        })
+        .OnComplete([this] {
+            // Finished: a kill from the completion callbacks must not complete it again.
+            drag = Engine::Sequence();
+            StartCallbacks(onCompleteCallbacks);
+        })
         .SetLoops(loops, loopType)
         .SetUpdate(unscaledTime)
         .SetLink(LinkOf(finger.Get()));

@@ -232,4 +232,6 @@ public:
 
 private:
     void PressAgain();
+    // Set from the drop to the next press: a carried object is not moved after its drop.
+    bool dropped_ = false;
 };

@@ -37,6 +37,11 @@ void TipBase::Remove() {
 
 // FingerTip
 
+FingerTip::~FingerTip() {
+    state_ = State::Stopped;
+    Finger.reset();
+}
+
 void FingerTip::Procceed(float delta) {
     switch (state_) {
         case State::Idle:

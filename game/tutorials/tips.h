@@ -88,6 +88,8 @@ public:
 class FingerTip : public TipBase {
 public:
     enum class State { Idle, Visible, Hiden, Stopped };
+    // Stops the finger without hiding: no callback reaches a tip being destroyed.
+    ~FingerTip() override;
 
     float IdleTime = 0;
     float HidenTime = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -36,6 +37,8 @@ protected:
         def.registerTypes = Game::Tutorials::RegisterTutorialTypes;
         def.step = 0.01;
         boot = std::make_unique<Kormo::Testing::TestBoot>(def);
+        // The pool reads the clip lengths on first use; the timings below need them.
+        FingerManager::GetAvaliableFinger()->Release();
     }
     void TearDown() override {
         Time::SetTimeScale(1);
@@ -64,7 +67,6 @@ TEST_F(TipTest, ATapTipShowsAfterItsIdleTimeStaysForItsTapsAndComesBack) {
     Rhythm r;
     tip.OnShow([&] { r.shows.push_back(r.now); }).OnHide([&] { r.hides.push_back(r.now); });
     tip.Start(Vector3{1, 1, 0});
-    FingerManager::GetAvaliableFinger()->Release();  // reads the clip lengths
     const double gesture = 2 * FingerUtils::TAP_ANIM_LENGTH;
     for (int i = 0; i < 1000; ++i) {
         harness().StepFrames(1);
@@ -135,6 +137,36 @@ TEST_F(TipTest, TipsStandStillAtTimeScaleZeroAndLeaveWithTheirScene) {
     }
     EXPECT_EQ(Tutorial::TipCount(), 1u) << "a destroyed tip leaves the manager";
     EXPECT_EQ(Tutorial::Instance()->gameObject()->name(), "Tutorial Manager");
+}
+
+TEST_F(TipTest, ADragAndDropTipCarriesItsObjectAndDiesQuietlyWhileVisible) {
+    struct Carried : Game::IDraggable {
+        std::vector<std::string> calls;
+        void BeginDrag() override { calls.push_back("begin"); }
+        void Drag(Vector3) override {
+            if (calls.empty() || calls.back() != "drag") calls.push_back("drag");
+        }
+        void EndDrag() override { calls.push_back("end"); }
+    } carried;
+    int hides = 0;
+    {
+        Game::Tutorials::DragNDropTip tip;
+        tip.IdleTime = 0.1f;
+        tip.HidenTime = 5;
+        tip.Loops = 1;
+        tip.dragDuration = 0.5f;
+        tip.OnHide([&] { ++hides; });
+        tip.Start([&] { return Game::Tutorials::DragNDropData({{0, 0, 0}, {2, 0, 0}}, &carried); });
+        harness().StepSeconds(0.15 + 2 * FingerUtils::TAP_DOWN_ANIM_LENGTH + 0.6);
+        EXPECT_EQ(carried.calls, (std::vector<std::string>{"begin", "drag", "end"}));
+        EXPECT_EQ(hides, 1);
+        for (int i = 0; i < 700 && tip.state() != FingerTip::State::Visible; ++i) harness().StepFrames(1);
+        ASSERT_EQ(tip.state(), FingerTip::State::Visible) << "shown again after its hidden time";
+        EXPECT_EQ(Occupied(), 1);
+    }
+    EXPECT_EQ(hides, 1) << "destroying a visible tip runs no hide callback";
+    EXPECT_EQ(Occupied(), 0) << "its finger went back to the pool";
+    harness().StepSeconds(1);
 }
 
 TEST_F(TipTest, ManyShowingsReuseOneFinger) {
