@@ -200,6 +200,49 @@ TEST_F(FingerTest, StoppingOrHidingADragAndDropDoesNotMoveTheChainOn) {
     }
 }
 
+TEST_F(FingerTest, GesturesPlayTheirClipsAndFollowOnlyOnceTheyHaveAFinger) {
+    GameObject* mover = GameObject::Create("Mover");
+    struct Case {
+        std::shared_ptr<Kormo_Tutorials::TutorialPrimitiveBase> gesture;
+        const char* clip;
+    };
+    const Case cases[] = {
+        {std::make_shared<Twist>(Vector3{}, RotationType::CounterClockWise), "Twist_AntiClockWise"},
+        {std::make_shared<Zoom>(Vector3{}, ZoomType::Out), "Zoom_Out"},
+        {std::make_shared<Point>(Vector3{}, Kormo_Tutorials::Directions::Right), "Point_Right"},
+        {std::make_shared<Swipe>(Vector3{}, Kormo_Tutorials::Directions::Left), "Swipe_Left"},
+        {std::make_shared<Tap>(Vector3{}, true), "Tap_Scaling"},
+        {std::make_shared<DoubleTap>(Vector3{}), "Double_Tap"},
+        {std::make_shared<Shake>(Vector3{}), "Shake"},
+        {std::make_shared<Wipe>(Vector3{}), "Wipe"},
+    };
+    for (const Case& c : cases) {
+        FingerTutorial tutorial(c.gesture);
+        tutorial.Play();
+        Finger* finger = tutorial.FingerTransform();
+        ASSERT_NE(finger, nullptr);
+        ASSERT_TRUE(finger->skeleton->GetCurrent(0));
+        EXPECT_EQ(finger->skeleton->GetCurrent(0)->animationName(), c.clip);
+    }
+
+    auto early = std::make_shared<Shake>(Vector3{});
+    early->SetParent(mover->transform());
+    EXPECT_TRUE(early->onUpdateCallbacks.empty()) << "no finger yet: no follow callback";
+    auto late = std::make_shared<Shake>(Vector3{});
+    FingerTutorial tutorial(late);
+    late->SetParent(mover->transform());
+    tutorial.Play();
+    mover->transform()->SetPosition({2, 1, 0});
+    harness().StepFrames(2);
+    EXPECT_EQ(tutorial.FingerTransform()->transform()->position(), (Vector3{2, 1, 0})) << "follows the mover";
+
+    auto hold = std::make_shared<TapNHold>(Vector3{}, -1.f);
+    FingerTutorial holding(hold);
+    holding.Play();
+    harness().StepSeconds(5);
+    EXPECT_TRUE(holding.IsPlaying()) << "a negative hold lasts INFINITY_ seconds";
+}
+
 TEST_F(FingerTest, AFingerIsReleasedOnlyByItsOwner) {
     Finger* first = FingerManager::GetAvaliableFinger();
     ASSERT_NE(first, nullptr);
