@@ -26,6 +26,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/input_script.h"
 #include "framework/modules.h"
+#include "game/modules.h"
 
 namespace Professions {
 namespace {
@@ -223,6 +224,7 @@ int RunGame(const Options& options) {
     Runtime::InstallModules(EngineModules());
     Runtime::InstallModules(Kormo::FrameworkModules());
     Runtime::InstallModules(Kormo::Audio::AudioModules());
+    Runtime::InstallModules(Game::GameModules());
     if (!options.logFile.empty() && !Log::SetLogFile(options.logFile)) {
         std::fprintf(stderr, "professions: cannot write the log file %s\n", options.logFile.c_str());
         return 2;

@@ -8,6 +8,7 @@
 #include "framework/startup/framework_types.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/toolkit_types.h"
+#include "game/tutorials/tutorials_types.h"
 
 namespace Professions {
 
@@ -19,6 +20,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     std::vector<RegisterTypesFunction> modules(framework.begin(), framework.end());
     modules.push_back(Game::RegisterToolkitTypes);
     modules.push_back(Game::RegisterMotionTypes);
+    modules.push_back(Game::Tutorials::RegisterTutorialTypes);
     return modules;
 }
 

@@ -1,10 +1,11 @@
-// The app's test boot of the module table: the engine's list, then the framework's and the audio
-// layer's, as Run installs them, before any test of this binary runs.
+// The app's test boot of the module table: the engine's list, then the framework's, the audio
+// layer's and the game's, as Run installs them, before any test of this binary runs.
 #include <gtest/gtest.h>
 
 #include "audio/modules.h"
 #include "engine/modules.h"
 #include "framework/modules.h"
+#include "game/modules.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ public:
         Engine::Runtime::InstallModules(Engine::EngineModules());
         Engine::Runtime::InstallModules(Kormo::FrameworkModules());
         Engine::Runtime::InstallModules(Kormo::Audio::AudioModules());
+        Engine::Runtime::InstallModules(Game::GameModules());
     }
 };
 
