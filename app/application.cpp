@@ -263,6 +263,8 @@ int RunGame(const Options& options) {
     def.headless = options.headless;
     def.width = options.width;
     def.height = options.height;
+    // Headless, only the picture a screenshot needs is drawn; the rest of the game runs as ever.
+    def.drawEveryFrame = false;
     if (!Renderer::Init(def) && !options.headless) {
         Log::Warning("No window could be opened; running without drawing");
     }
@@ -295,8 +297,14 @@ int RunGame(const Options& options) {
     auto takeScreenshot = [&] {
         if (!Renderer::Screenshot(options.screenshot)) shotOk = false;
     };
+    // The frame of the screenshot: the one asked for, or else the last of a counted run (a run
+    // that ends on quit draws its screenshot from the state it ends in).
+    const bool shotAtEnd =
+        options.screenshotFrame < 0 || (options.frames >= 0 && options.screenshotFrame > options.frames);
+    const long shotFrame = shotAtEnd ? options.frames : options.screenshotFrame;
     long frame = 0;
     while (!Runtime::quitRequested() && (options.frames < 0 || frame < options.frames)) {
+        if (!options.screenshot.empty() && frame + 1 == shotFrame) Renderer::RequestDraw();
         Runtime::RunFrame();
         ++frame;
         if (!options.screenshot.empty() && frame == options.screenshotFrame) takeScreenshot();

@@ -1,8 +1,9 @@
 // The whole game at rest: the start-up hooks run, the boot fades from InitScene into
 // MainMenu, then idle frames of the running game are timed on the off-screen backend.
 // The counter allocs_per_frame counts heap allocations per idle frame (target zero).
-// The logic-only variant runs the same frames with nothing drawn, and x_real_time says how
-// many seconds of game time (60 frames a second) pass per second of the run.
+// The logic-only variant is the headless run as the program makes it (frames not drawn
+// unless asked for), and x_real_time says how many seconds of game time (60 frames a
+// second) pass per second of the run.
 #include <benchmark/benchmark.h>
 
 #include "app/registry.h"
@@ -20,7 +21,7 @@ void IdleMainMenu(benchmark::State& state, bool draw) {
     harness.UseAssets(PROFESSIONS_ASSETS_DIR);
     Professions::RegisterComponentTypes();
     Engine::SceneManager::SetContentLoader(Engine::SceneFile::LoadInto);
-    if (!Engine::Renderer::Init({.headless = true, .width = 1280, .height = 720})) {
+    if (!Engine::Renderer::Init({.headless = true, .width = 1280, .height = 720, .drawEveryFrame = draw})) {
         state.SkipWithError("the off-screen renderer did not start");
         return;
     }
@@ -33,7 +34,6 @@ void IdleMainMenu(benchmark::State& state, bool draw) {
         state.SkipWithError("the boot did not reach MainMenu");
         return;
     }
-    if (!draw) Engine::Renderer::Shutdown();
     std::int64_t allocations = 0, frames = 0;
     for (auto _ : state) {
         Bench::StartCountingAllocations();

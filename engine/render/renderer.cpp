@@ -329,6 +329,8 @@ struct RendererState {
     std::uint64_t generation = 0;
     std::uint64_t worldPass = 0;
     std::int64_t frames = 0;
+    bool drawRequested = false;
+    bool stale = false;  // the target does not show the last frame's state
     std::vector<PassEntry> passes;
     std::vector<PassEntry> added;  // passes added while a frame draws join after it
     bool drawing = false;
@@ -440,6 +442,8 @@ bool Renderer::Init(const RendererDef& def) {
     }
     ++s.generation;
     s.frames = 0;
+    s.drawRequested = false;
+    s.stale = false;
     s.target = std::make_unique<SdlTarget>(s.renderer, s.def.width, s.def.height, s.generation);
     s.worldPass = AddDrawPass(RenderInternal::DrawWorld, 0);
     return true;
@@ -479,9 +483,20 @@ std::int64_t Renderer::framesDrawn() {
 }
 
 void Renderer::RenderFrame() {
+    auto& s = State();
     if (!IsReady()) return;
+    if (!s.window && !s.def.drawEveryFrame && !s.drawRequested) {
+        s.stale = true;
+        return;
+    }
+    s.drawRequested = false;
+    s.stale = false;
     DrawFrame(true);
-    ++State().frames;
+    ++s.frames;
+}
+
+void Renderer::RequestDraw() {
+    State().drawRequested = true;
 }
 
 bool Renderer::Screenshot(const std::string& path) {
@@ -491,6 +506,10 @@ bool Renderer::Screenshot(const std::string& path) {
         return false;
     }
     SDL_Surface* image = s.surface;
+    if (image && s.stale) {
+        DrawFrame(false);
+        s.stale = false;
+    }
     if (!image) {
         DrawFrame(false);
         image = ReadBack(nullptr);
@@ -505,7 +524,13 @@ Color Renderer::ReadPixel(int x, int y) {
     auto& s = State();
     if (!s.renderer || x < 0 || y < 0 || x >= s.def.width || y >= s.def.height) return Color::Clear();
     int yDown = s.def.height - 1 - y;
-    if (s.surface) return SurfacePixel(s.surface, x, yDown);
+    if (s.surface) {
+        if (s.stale) {
+            DrawFrame(false);
+            s.stale = false;
+        }
+        return SurfacePixel(s.surface, x, yDown);
+    }
     DrawFrame(false);
     SDL_Rect one{x, yDown, 1, 1};
     SDL_Surface* px = ReadBack(&one);

@@ -191,6 +191,34 @@ TEST_F(RenderScene, ScreenshotWritesAPng) {
     EXPECT_FALSE(Renderer::Screenshot("/nonexistent-dir/x.png")) << "an unwritable path fails";
 }
 
+TEST_F(RenderScene, FramesAskedForAreDrawnAndAReadNeverSeesAStalePicture) {
+    ASSERT_TRUE(Renderer::Init({.headless = true, .width = 320, .height = 240, .drawEveryFrame = false}));
+    camera->backgroundColor = kGreen;
+    SpriteRenderer* square = Square({0, 0, 0}, Color::White(), Color::White());
+    square->color = kRed;
+    harness.StepFrames(5);
+    EXPECT_EQ(Renderer::framesDrawn(), 0) << "frames nobody asked for are not drawn";
+    Renderer::RequestDraw();
+    harness.StepFrames(1);
+    EXPECT_EQ(Renderer::framesDrawn(), 1) << "the frame asked for is drawn";
+    EXPECT_TRUE(Near(Renderer::ReadPixel(160, 120), kRed));
+    harness.StepFrames(1);
+    EXPECT_EQ(Renderer::framesDrawn(), 1) << "the request holds for one frame only";
+
+    square->color = kBlue;
+    harness.StepFrames(3);
+    EXPECT_TRUE(Near(Renderer::ReadPixel(160, 120), kBlue))
+        << "a read after skipped frames draws the state the game is in";
+    square->transform()->SetPosition({-1, 0, 0});
+    harness.StepFrames(1);
+    auto file = Engine::Testing::TempDir() / "render_test_skipped.png";
+    ASSERT_TRUE(Renderer::Screenshot(file.string()));
+    std::filesystem::remove(file);
+    EXPECT_TRUE(Near(Renderer::ReadPixel(160, 120), kGreen))
+        << "a screenshot after a skipped frame shows the moved square, not the old picture";
+    EXPECT_TRUE(Near(Renderer::ReadPixel(60, 120), kBlue));
+}
+
 class SpriteAssets : public ::testing::Test {
 protected:
     void SetUp() override { SceneManager::SetAssetsRoot(kData); }
