@@ -216,6 +216,9 @@ int Run(const Options& options) {
 
 namespace {
 
+// The display frame a still window waits out between frames of logic.
+constexpr Uint64 kFrameMilliseconds = 16;
+
 int RunGame(const Options& options) {
     using namespace Engine;
     // The module table, the engine's first, then the framework's and the audio layer's: the
@@ -305,8 +308,16 @@ int RunGame(const Options& options) {
     long frame = 0;
     while (!Runtime::quitRequested() && (options.frames < 0 || frame < options.frames)) {
         if (!options.screenshot.empty() && frame + 1 == shotFrame) Renderer::RequestDraw();
+        const Uint64 frameStart = SDL_GetTicks64();
         Runtime::RunFrame();
         ++frame;
+        // A still window presents nothing, so nothing paces the loop: wait out the rest of
+        // the display frame, or less when input arrives.
+        if (!options.headless && Renderer::frameUnchanged()) {
+            const Uint64 spent = SDL_GetTicks64() - frameStart;
+            if (spent < kFrameMilliseconds)
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(kFrameMilliseconds - spent));
+        }
         if (!options.screenshot.empty() && frame == options.screenshotFrame) takeScreenshot();
     }
     if (!options.screenshot.empty() && (options.screenshotFrame < 0 || options.screenshotFrame > frame))

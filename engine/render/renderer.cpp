@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -46,6 +47,7 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
 
     void DrawTexture(const Texture& texture, Rect src, const Quad& dest, Color tint) override {
+        if (hashing_) return Mix('T', texture.impl(), src, dest, tint);
         if (clippedOut_ || Invisible(tint)) return;
         SDL_Texture* tex =
             texture.impl() ? RenderInternal::Upload(*texture.impl(), renderer_, generation_) : nullptr;
@@ -74,6 +76,7 @@ public:
     }
 
     void Clear(Color color) override {
+        if (hashing_) return Mix('C', color);
         if (clippedOut_ || Invisible(color)) return;
         const Rect whole{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
         if (color.a < 1) {
@@ -96,6 +99,7 @@ public:
     }
 
     void DrawRect(Rect r, Color color, float thickness) override {
+        if (hashing_) return Mix('R', r, color, thickness);
         if (Invisible(color)) return;
         if (thickness <= 0) {
             FillQuad(Quad::FromRect(r), color);
@@ -109,6 +113,7 @@ public:
     }
 
     void DrawRoundedRect(Rect r, float radius, Color color, float thickness) override {
+        if (hashing_) return Mix('O', r, radius, color, thickness);
         if (Invisible(color)) return;
         radius = std::clamp(radius, 0.f, std::min(r.width, r.height) / 2);
         const int perCorner = std::max(2, SegmentsFor(radius) / 4);
@@ -128,6 +133,7 @@ public:
     }
 
     void DrawEllipse(Vector2 center, Vector2 radii, Color color, float thickness) override {
+        if (hashing_) return Mix('E', center, radii, color, thickness);
         if (Invisible(color)) return;
         int n = SegmentsFor(std::max(radii.x, radii.y));
         EllipsePoints(center, radii, n, outer_);
@@ -141,6 +147,10 @@ public:
     }
 
     void DrawPolygon(std::span<const Vector2> points, Color color, float thickness) override {
+        if (hashing_) {
+            for (const Vector2& p : points) Mix(p);
+            return Mix('P', points.size(), color, thickness);
+        }
         if (Invisible(color)) return;
         if (points.size() < 3) {
             RenderInternal::WarnOnce("polygon<3",
@@ -160,6 +170,7 @@ public:
         float x0 = std::max(current.xMin(), rect.xMin()), y0 = std::max(current.yMin(), rect.yMin());
         float x1 = std::min(current.xMax(), rect.xMax()), y1 = std::min(current.yMax(), rect.yMax());
         clips_.push_back(Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1)));
+        if (hashing_) Mix('[', clips_.back());
         ApplyClip();
     }
 
@@ -170,12 +181,25 @@ public:
             return;
         }
         clips_.pop_back();
+        if (hashing_) Mix(']');
         ApplyClip();
     }
 
     Rect CurrentClipRect() const override {
         return clips_.empty() ? Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)}
                               : clips_.back();
+    }
+
+    // In fingerprint mode the drawing calls only fold their arguments into one number: two
+    // frames with the same fingerprint draw the same picture (textures never change their
+    // pixels; a changed text is a new texture).
+    void BeginFingerprint() {
+        hashing_ = true;
+        hash_ = 14695981039346656037ull;
+    }
+    std::uint64_t EndFingerprint() {
+        hashing_ = false;
+        return hash_;
     }
 
     // The frame starts black; the clear waits for the first drawing, so that a camera that
@@ -270,8 +294,19 @@ private:
         Triangle(1, 2, 3);
     }
 
+    template <typename... Args>
+    void Mix(const Args&... args) {
+        auto one = [this](const auto& value) {
+            static_assert(std::is_trivially_copyable_v<std::decay_t<decltype(value)>>);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+            for (std::size_t i = 0; i < sizeof(value); ++i) hash_ = (hash_ ^ bytes[i]) * 1099511628211ull;
+        };
+        (one(args), ...);
+    }
+
     void ApplyClip() {
         clippedOut_ = false;
+        if (hashing_) return;
         if (clips_.empty()) {
             SDL_RenderSetClipRect(renderer_, nullptr);
             return;
@@ -425,6 +460,8 @@ private:
     std::vector<Rect> clips_;
     bool clippedOut_ = false;
     bool pendingClear_ = false;
+    bool hashing_ = false;
+    std::uint64_t hash_ = 0;
 };
 
 struct PassEntry {
@@ -444,6 +481,11 @@ struct RendererState {
     std::int64_t frames = 0;
     bool drawRequested = false;
     bool stale = false;  // the target does not show the last frame's state
+    // Window: the fingerprint of the picture last presented, and whether it must be
+    // presented again whatever it shows (exposed, resized, a new backend).
+    std::uint64_t presented = 0;
+    bool mustPresent = true;
+    bool unchanged = false;
     std::vector<PassEntry> passes;
     std::vector<PassEntry> added;  // passes added while a frame draws join after it
     bool drawing = false;
@@ -464,12 +506,8 @@ void InsertPass(PassEntry entry) {
     passes.insert(at, std::move(entry));
 }
 
-void DrawFrame(bool present) {
+void RunPasses() {
     auto& s = State();
-    if (!s.renderer) return;
-    SDL_RenderSetClipRect(s.renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
-    s.target->BeginFrame();
     s.drawing = true;
     for (std::size_t i = 0; i < s.passes.size(); ++i) {
         if (!s.passes[i].pass) continue;
@@ -478,7 +516,6 @@ void DrawFrame(bool present) {
             RenderInternal::WarnOnce("clip-leftover",
                                      "A draw pass left clip rectangles pushed; they were cleared");
     }
-    s.target->EnsureCleared();
     s.drawing = false;
     if (s.passesChanged) {
         std::erase_if(s.passes, [](const PassEntry& p) { return !p.pass; });
@@ -486,6 +523,16 @@ void DrawFrame(bool present) {
     }
     for (auto& p : s.added) InsertPass(std::move(p));
     s.added.clear();
+}
+
+void DrawFrame(bool present) {
+    auto& s = State();
+    if (!s.renderer) return;
+    SDL_RenderSetClipRect(s.renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+    s.target->BeginFrame();
+    RunPasses();
+    s.target->EnsureCleared();
     if (present && s.window) SDL_RenderPresent(s.renderer);
 }
 
@@ -511,6 +558,25 @@ Color SurfacePixel(SDL_Surface* surface, int x, int yDown) {
     Uint8 r, g, b, a;
     SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
     return Color::FromBytes(r, g, b, a);
+}
+
+// Exposed, resized or restored: what the window shows may be gone, so present again.
+int WatchWindow(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && State().window &&
+        event->window.windowID == SDL_GetWindowID(State().window)) {
+        switch (event->window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                State().mustPresent = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -556,6 +622,9 @@ bool Renderer::Init(const RendererDef& def) {
     s.frames = 0;
     s.drawRequested = false;
     s.stale = false;
+    s.mustPresent = true;
+    s.unchanged = false;
+    if (s.window) SDL_AddEventWatch(WatchWindow, nullptr);
     s.target = std::make_unique<SdlTarget>(s.renderer, s.def.width, s.def.height, s.generation);
     s.worldPass = AddDrawPass(RenderInternal::DrawWorld, 0);
     return true;
@@ -566,7 +635,10 @@ void Renderer::Shutdown() {
     RenderInternal::DropUploads();
     s.target.reset();
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
-    if (s.window) SDL_DestroyWindow(s.window);
+    if (s.window) {
+        SDL_DelEventWatch(WatchWindow, nullptr);
+        SDL_DestroyWindow(s.window);
+    }
     if (s.surface) SDL_FreeSurface(s.surface);
     s.renderer = nullptr;
     s.window = nullptr;
@@ -603,8 +675,31 @@ void Renderer::RenderFrame() {
     }
     s.drawRequested = false;
     s.stale = false;
+    s.unchanged = false;
+    if (s.window) {
+        // A window shows the last presented picture until told otherwise: when this frame
+        // would draw the same, it is neither drawn nor presented.
+        s.target->BeginFingerprint();
+        RunPasses();
+        s.target->ResetClips();
+        const std::uint64_t fingerprint = s.target->EndFingerprint();
+        if (fingerprint == s.presented && !s.mustPresent) {
+            s.unchanged = true;
+            return;
+        }
+        s.presented = fingerprint;
+        s.mustPresent = false;
+    }
     DrawFrame(true);
     ++s.frames;
+}
+
+bool Renderer::frameUnchanged() {
+    return State().unchanged;
+}
+
+void Renderer::Invalidate() {
+    State().mustPresent = true;
 }
 
 void Renderer::RequestDraw() {

@@ -3,6 +3,8 @@
 // frame in the engine's Render phase: it clears the target to black, runs the draw
 // passes of draw.h in order (the world's cameras and sprites are pass 0), and presents.
 //
+// A window presents a frame only when its picture differs from the last one presented
+// (or the window was exposed or resized): a still screen costs no drawing.
 // Off-screen, a run that needs only some pictures (a screenshot at the end) can skip the
 // drawing of the other frames: logic, animation and sound run the same, only no pixels are made.
 //
@@ -48,6 +50,12 @@ public:
     // Draws one frame now. The Render phase calls it; call it yourself only outside the
     // engine's frame loop.
     static void RenderFrame();
+    // Window: true when the last Render phase found the picture the same as the one last
+    // presented, and so neither drew nor presented (the loop may wait for input then).
+    static bool frameUnchanged();
+    // Window: the next Render phase draws and presents even an unchanged picture. Exposes
+    // and resizes of the window do this themselves.
+    static void Invalidate();
     // The next Render phase draws even when drawEveryFrame is off (for a screenshot after it).
     static void RequestDraw();
     // Writes the last drawn frame as a PNG (a window redraws the frame to read it back).

@@ -219,6 +219,32 @@ TEST_F(RenderScene, FramesAskedForAreDrawnAndAReadNeverSeesAStalePicture) {
     EXPECT_TRUE(Near(Renderer::ReadPixel(60, 120), kBlue));
 }
 
+TEST_F(RenderScene, AStillWindowIsNotRedrawnAndAChangeAfterAnIdlePeriodShowsOnTheNextFrame) {
+    ASSERT_TRUE(Renderer::Init({.headless = false, .width = 320, .height = 240, .vsync = false}))
+        << "a window on the test video driver";
+    camera->backgroundColor = kGreen;
+    SpriteRenderer* square = Square({0, 0, 0}, Color::White(), Color::White());
+    harness.StepFrames(1);
+    ASSERT_EQ(Renderer::framesDrawn(), 1) << "the first frame is presented";
+    harness.StepFrames(30);
+    EXPECT_EQ(Renderer::framesDrawn(), 1) << "thirty frames of the same picture draw nothing";
+    EXPECT_TRUE(Renderer::frameUnchanged());
+
+    square->color = kBlue;
+    harness.StepFrames(1);
+    EXPECT_EQ(Renderer::framesDrawn(), 2) << "a colour change after the idle frames is drawn at once";
+    EXPECT_FALSE(Renderer::frameUnchanged());
+    EXPECT_TRUE(Near(Renderer::ReadPixel(160, 120), kBlue));
+    harness.StepFrames(5);
+    square->transform()->SetPosition({0.01f, 0, 0});
+    harness.StepFrames(1);
+    EXPECT_EQ(Renderer::framesDrawn(), 3) << "a one-pixel move is a change too";
+
+    Renderer::Invalidate();
+    harness.StepFrames(1);
+    EXPECT_EQ(Renderer::framesDrawn(), 4) << "an exposed window is presented again though nothing changed";
+}
+
 class SpriteAssets : public ::testing::Test {
 protected:
     void SetUp() override { SceneManager::SetAssetsRoot(kData); }
