@@ -217,6 +217,9 @@ int Run(const Options& options) {
 
 namespace {
 
+// The display frame a still window waits out between frames of logic.
+constexpr Uint64 kFrameMilliseconds = 16;
+
 int RunGame(const Options& options) {
     using namespace Engine;
     // The module table, the engine's first, then the framework's and the audio layer's: the
@@ -265,6 +268,8 @@ int RunGame(const Options& options) {
     def.headless = options.headless;
     def.width = options.width;
     def.height = options.height;
+    // Headless, only the picture a screenshot needs is drawn; the rest of the game runs as ever.
+    def.drawEveryFrame = false;
     if (!Renderer::Init(def) && !options.headless) {
         Log::Warning("No window could be opened; running without drawing");
     }
@@ -297,10 +302,24 @@ int RunGame(const Options& options) {
     auto takeScreenshot = [&] {
         if (!Renderer::Screenshot(options.screenshot)) shotOk = false;
     };
+    // The frame of the screenshot: the one asked for, or else the last of a counted run (a run
+    // that ends on quit draws its screenshot from the state it ends in).
+    const bool shotAtEnd =
+        options.screenshotFrame < 0 || (options.frames >= 0 && options.screenshotFrame > options.frames);
+    const long shotFrame = shotAtEnd ? options.frames : options.screenshotFrame;
     long frame = 0;
     while (!Runtime::quitRequested() && (options.frames < 0 || frame < options.frames)) {
+        if (!options.screenshot.empty() && frame + 1 == shotFrame) Renderer::RequestDraw();
+        const Uint64 frameStart = SDL_GetTicks64();
         Runtime::RunFrame();
         ++frame;
+        // A still window presents nothing, so nothing paces the loop: wait out the rest of
+        // the display frame, or less when input arrives.
+        if (!options.headless && Renderer::frameUnchanged()) {
+            const Uint64 spent = SDL_GetTicks64() - frameStart;
+            if (spent < kFrameMilliseconds)
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(kFrameMilliseconds - spent));
+        }
         if (!options.screenshot.empty() && frame == options.screenshotFrame) takeScreenshot();
     }
     if (!options.screenshot.empty() && (options.screenshotFrame < 0 || options.screenshotFrame > frame))

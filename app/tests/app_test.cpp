@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -213,6 +214,23 @@ TEST(HeadlessRunTest, BootFadesFromInitSceneIntoMainMenu) {
     auto fading = PixelOf(early, 10, 10);
     EXPECT_LT(fading[2], sky[2]) << "the fade darkens the screen part-way";
     EXPECT_GT(fading[2], 60) << "three frames in, the fade is not yet fully dark";
+}
+
+TEST(HeadlessRunTest, TheScreenshotFrameIsDrawnInARunThatDrawsNoOther) {
+    // Frame 3 is mid-fade: a picture from any other frame would differ from it.
+    std::string midRun = TestPath("shot_frame_3.png");
+    std::string atEnd = TestPath("shot_end_3.png");
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --frames 60 --screenshot-frame 3 --screenshot " + midRun, &out), 0)
+        << out;
+    ASSERT_EQ(RunProgram("--headless --frames 3 --screenshot " + atEnd, &out), 0) << out;
+    for (auto [x, y] : {std::pair{10, 10}, std::pair{640, 360}, std::pair{1200, 700}})
+        EXPECT_EQ(PixelOf(midRun, x, y), PixelOf(atEnd, x, y))
+            << "frame 3 of a longer run looks like the end of a 3-frame run at " << x << "," << y;
+    auto later = TestPath("shot_end_60.png");
+    ASSERT_EQ(RunProgram("--headless --frames 60 --screenshot " + later, &out), 0) << out;
+    EXPECT_NE(PixelOf(midRun, 10, 10), PixelOf(later, 10, 10))
+        << "the screenshot frame is not the picture of the run's end";
 }
 
 }  // namespace

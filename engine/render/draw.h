@@ -9,7 +9,8 @@
 // A quad is four corners in the order bottom-left, top-left, top-right, bottom-right
 // (the order of RectTransform::GetWorldCorners), so rotation, scale and mirroring are
 // done by the caller placing the corners. Colours are straight (not premultiplied)
-// alpha; a tint multiplies the texture's colour and alpha. Everything is alpha blended.
+// alpha; a tint multiplies the texture's colour and alpha. Everything is alpha blended;
+// what is fully transparent is not drawn at all.
 //
 // Drawing happens only inside a draw pass (AddDrawPass); passes run in the renderer's
 // frame, in `order`, after the target was cleared. None of these calls allocate on the
@@ -82,6 +83,10 @@ public:
     // `bottomLeft`, one texture pixel a screen pixel. Text textures carry their colours;
     // `tint` usually only carries the alpha.
     virtual void DrawText(const Texture& text, Vector2 bottomLeft, Color tint = Color::White()) = 0;
+
+    // Fills the whole target (within the current clip) with `color`. An opaque colour
+    // replaces what is there, as one clear; a translucent one blends like DrawRect.
+    virtual void Clear(Color color) = 0;
 
     // Shapes. `thickness` is the outline width in pixels, inside the shape's edge;
     // thickness <= 0 fills. `radius` of a rounded rectangle is clamped to half the

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -46,7 +47,8 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
 
     void DrawTexture(const Texture& texture, Rect src, const Quad& dest, Color tint) override {
-        if (clippedOut_) return;
+        if (hashing_) return Mix('T', texture.impl(), src, dest, tint);
+        if (clippedOut_ || Invisible(tint)) return;
         SDL_Texture* tex =
             texture.impl() ? RenderInternal::Upload(*texture.impl(), renderer_, generation_) : nullptr;
         if (!tex) {
@@ -55,13 +57,16 @@ public:
         }
         float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
         if (src.width <= 0 || src.height <= 0) src = {0, 0, tw, th};
+        SDL_Color c = ToSdl(tint);
+        if (CopyTexture(tex, src, tw, th, dest, c)) return;
+        // Skewed quads and fractional source rectangles: two textured triangles.
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
         float u0 = src.xMin() / tw, u1 = src.xMax() / tw, v0 = src.yMin() / th, v1 = src.yMax() / th;
         const float us[4] = {u0, u0, u1, u1}, vs[4] = {v1, v0, v0, v1};
-        SDL_Color c = ToSdl(tint);
         BeginBatch();
         for (int i = 0; i < 4; ++i) Vertex(dest.corners[i], c, us[i], vs[i]);
-        Triangle(0, 1, 2);
-        Triangle(0, 2, 3);
+        QuadTriangles();
         Flush(tex);
     }
 
@@ -70,7 +75,32 @@ public:
                     tint);
     }
 
+    void Clear(Color color) override {
+        if (hashing_) return Mix('C', color);
+        if (clippedOut_ || Invisible(color)) return;
+        const Rect whole{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+        if (color.a < 1) {
+            FillQuad(Quad::FromRect(whole), color);
+            return;
+        }
+        SDL_Color c = ToSdl(color);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+        if (clips_.empty()) {
+            // SDL clears the whole target: what was to be cleared before is covered too.
+            SDL_RenderClear(renderer_);
+            pendingClear_ = false;
+            return;
+        }
+        EnsureCleared();
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_Rect r = PixelRect(whole);
+        SDL_RenderFillRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+
     void DrawRect(Rect r, Color color, float thickness) override {
+        if (hashing_) return Mix('R', r, color, thickness);
+        if (Invisible(color)) return;
         if (thickness <= 0) {
             FillQuad(Quad::FromRect(r), color);
             return;
@@ -83,6 +113,8 @@ public:
     }
 
     void DrawRoundedRect(Rect r, float radius, Color color, float thickness) override {
+        if (hashing_) return Mix('O', r, radius, color, thickness);
+        if (Invisible(color)) return;
         radius = std::clamp(radius, 0.f, std::min(r.width, r.height) / 2);
         const int perCorner = std::max(2, SegmentsFor(radius) / 4);
         RoundedOutline(r, radius, perCorner, outer_);
@@ -101,6 +133,8 @@ public:
     }
 
     void DrawEllipse(Vector2 center, Vector2 radii, Color color, float thickness) override {
+        if (hashing_) return Mix('E', center, radii, color, thickness);
+        if (Invisible(color)) return;
         int n = SegmentsFor(std::max(radii.x, radii.y));
         EllipsePoints(center, radii, n, outer_);
         if (thickness <= 0) {
@@ -113,6 +147,11 @@ public:
     }
 
     void DrawPolygon(std::span<const Vector2> points, Color color, float thickness) override {
+        if (hashing_) {
+            for (const Vector2& p : points) Mix(p);
+            return Mix('P', points.size(), color, thickness);
+        }
+        if (Invisible(color)) return;
         if (points.size() < 3) {
             RenderInternal::WarnOnce("polygon<3",
                                      "DrawPolygon: a polygon needs at least 3 points; not drawn");
@@ -131,6 +170,7 @@ public:
         float x0 = std::max(current.xMin(), rect.xMin()), y0 = std::max(current.yMin(), rect.yMin());
         float x1 = std::min(current.xMax(), rect.xMax()), y1 = std::min(current.yMax(), rect.yMax());
         clips_.push_back(Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1)));
+        if (hashing_) Mix('[', clips_.back());
         ApplyClip();
     }
 
@@ -141,12 +181,40 @@ public:
             return;
         }
         clips_.pop_back();
+        if (hashing_) Mix(']');
         ApplyClip();
     }
 
     Rect CurrentClipRect() const override {
         return clips_.empty() ? Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)}
                               : clips_.back();
+    }
+
+    // In fingerprint mode the drawing calls only fold their arguments into one number: two
+    // frames with the same fingerprint draw the same picture (textures never change their
+    // pixels; a changed text is a new texture).
+    void BeginFingerprint() {
+        hashing_ = true;
+        hash_ = 14695981039346656037ull;
+    }
+    std::uint64_t EndFingerprint() {
+        hashing_ = false;
+        return hash_;
+    }
+
+    // The frame starts black; the clear waits for the first drawing, so that a camera that
+    // clears with its own opaque colour makes the frame's only clear.
+    void BeginFrame() { pendingClear_ = true; }
+    void EnsureCleared() {
+        if (!pendingClear_) return;
+        pendingClear_ = false;
+        SDL_Rect clip;
+        const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+        if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
     }
 
     // What a pass left pushed is cleared so the next pass starts unclipped.
@@ -158,8 +226,87 @@ public:
     }
 
 private:
+    static bool Invisible(Color c) { return ToSdl(c).a == 0; }
+
+    // The pixels whose centres lie inside `r` (origin bottom-left), as an SDL rectangle
+    // (origin top-left): the pixels two triangles over `r` would cover.
+    SDL_Rect PixelRect(Rect r) const {
+        auto edge = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
+        const float h = static_cast<float>(height_);
+        int x0 = edge(r.xMin()), x1 = edge(r.xMax()), y0 = edge(h - r.yMax()), y1 = edge(h - r.yMin());
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
+    // Whole source pixels draw through SDL's texture copy: straight when the quad is an
+    // upright rectangle, the rotated copy (with a flip for a mirrored quad) when it is a
+    // turned one. False when the quad is skewed or the source cuts pixels.
+    bool CopyTexture(SDL_Texture* tex, Rect src, float tw, float th, const Quad& q, SDL_Color c) {
+        auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+        if (!whole(src.x) || !whole(src.y) || !whole(src.width) || !whole(src.height) || src.xMin() < 0 ||
+            src.yMin() < 0 || src.xMax() > tw + 1e-3f || src.yMax() > th + 1e-3f)
+            return false;
+        const SDL_Rect s{static_cast<int>(std::round(src.x)), static_cast<int>(std::round(src.y)),
+                         static_cast<int>(std::round(src.width)), static_cast<int>(std::round(src.height))};
+        const Vector2 up = q.corners[1] - q.corners[0], right = q.corners[3] - q.corners[0];
+        const float upLen = up.Magnitude(), rightLen = right.Magnitude();
+        if (upLen <= 0 || rightLen <= 0) return true;  // nothing to cover
+        const float eps = 1e-3f;
+        if (std::fabs(up.x * right.x + up.y * right.y) > eps * upLen * rightLen) return false;
+        const Vector2 far = q.corners[0] + up + right - q.corners[2];
+        if (std::fabs(far.x) > eps * rightLen || std::fabs(far.y) > eps * upLen) return false;
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        EnsureCleared();
+        const bool upright = std::fabs(up.x) <= eps * upLen && std::fabs(right.y) <= eps * rightLen;
+        if (upright) {
+            const float x0 = std::min(q.corners[0].x, q.corners[3].x),
+                        x1 = std::max(q.corners[0].x, q.corners[3].x);
+            const float y0 = std::min(q.corners[0].y, q.corners[1].y),
+                        y1 = std::max(q.corners[0].y, q.corners[1].y);
+            const SDL_Rect d = PixelRect(Rect::MinMax(x0, y0, x1, y1));
+            if (d.w <= 0 || d.h <= 0) return true;
+            const int flip = (right.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (up.y < 0 ? SDL_FLIP_VERTICAL : 0);
+            const int failed = flip ? SDL_RenderCopyEx(renderer_, tex, &s, &d, 0, nullptr,
+                                                       static_cast<SDL_RendererFlip>(flip))
+                                    : SDL_RenderCopy(renderer_, tex, &s, &d);
+            if (failed)
+                RenderInternal::WarnOnce("copy",
+                                         std::string("Renderer: a texture copy failed: ") + SDL_GetError());
+            return true;
+        }
+        // Screen space for SDL is y down: the angle turns clockwise there.
+        const Vector2 centre = q.corners[0] + (up + right) * 0.5f;
+        const float angle = -std::atan2(right.y, right.x) * kRad2Deg;
+        const bool mirrored = right.x * up.y - right.y * up.x < 0;
+        const SDL_FRect d{centre.x - rightLen / 2, static_cast<float>(height_) - centre.y - upLen / 2,
+                          rightLen, upLen};
+        if (SDL_RenderCopyExF(renderer_, tex, &s, &d, angle, nullptr,
+                              mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) != 0)
+            RenderInternal::WarnOnce(
+                "copy-ex", std::string("Renderer: a rotated texture copy failed: ") + SDL_GetError());
+        return true;
+    }
+
+    // Two triangles over corners 0..3 sharing the 1-3 diagonal: the order SDL's software
+    // renderer recognises as a rectangle, when the quad is one.
+    void QuadTriangles() {
+        Triangle(0, 1, 3);
+        Triangle(1, 2, 3);
+    }
+
+    template <typename... Args>
+    void Mix(const Args&... args) {
+        auto one = [this](const auto& value) {
+            static_assert(std::is_trivially_copyable_v<std::decay_t<decltype(value)>>);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+            for (std::size_t i = 0; i < sizeof(value); ++i) hash_ = (hash_ ^ bytes[i]) * 1099511628211ull;
+        };
+        (one(args), ...);
+    }
+
     void ApplyClip() {
         clippedOut_ = false;
+        if (hashing_) return;
         if (clips_.empty()) {
             SDL_RenderSetClipRect(renderer_, nullptr);
             return;
@@ -188,6 +335,7 @@ private:
     }
     void Flush(SDL_Texture* texture = nullptr) {
         if (indices_.empty()) return;
+        EnsureCleared();
         if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                                indices_.data(), static_cast<int>(indices_.size())) != 0)
             RenderInternal::WarnOnce("geometry",
@@ -199,8 +347,7 @@ private:
         SDL_Color c = ToSdl(color);
         BeginBatch();
         for (const Vector2& p : q.corners) Vertex(p, c);
-        Triangle(0, 1, 2);
-        Triangle(0, 2, 3);
+        QuadTriangles();
         Flush();
     }
 
@@ -312,6 +459,9 @@ private:
     std::vector<int> remaining_;
     std::vector<Rect> clips_;
     bool clippedOut_ = false;
+    bool pendingClear_ = false;
+    bool hashing_ = false;
+    std::uint64_t hash_ = 0;
 };
 
 struct PassEntry {
@@ -329,6 +479,13 @@ struct RendererState {
     std::uint64_t generation = 0;
     std::uint64_t worldPass = 0;
     std::int64_t frames = 0;
+    bool drawRequested = false;
+    bool stale = false;  // the target does not show the last frame's state
+    // Window: the fingerprint of the picture last presented, and whether it must be
+    // presented again whatever it shows (exposed, resized, a new backend).
+    std::uint64_t presented = 0;
+    bool mustPresent = true;
+    bool unchanged = false;
     std::vector<PassEntry> passes;
     std::vector<PassEntry> added;  // passes added while a frame draws join after it
     bool drawing = false;
@@ -349,14 +506,8 @@ void InsertPass(PassEntry entry) {
     passes.insert(at, std::move(entry));
 }
 
-void DrawFrame(bool present) {
+void RunPasses() {
     auto& s = State();
-    if (!s.renderer) return;
-    SDL_RenderSetClipRect(s.renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
     s.drawing = true;
     for (std::size_t i = 0; i < s.passes.size(); ++i) {
         if (!s.passes[i].pass) continue;
@@ -372,6 +523,16 @@ void DrawFrame(bool present) {
     }
     for (auto& p : s.added) InsertPass(std::move(p));
     s.added.clear();
+}
+
+void DrawFrame(bool present) {
+    auto& s = State();
+    if (!s.renderer) return;
+    SDL_RenderSetClipRect(s.renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+    s.target->BeginFrame();
+    RunPasses();
+    s.target->EnsureCleared();
     if (present && s.window) SDL_RenderPresent(s.renderer);
 }
 
@@ -397,6 +558,25 @@ Color SurfacePixel(SDL_Surface* surface, int x, int yDown) {
     Uint8 r, g, b, a;
     SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
     return Color::FromBytes(r, g, b, a);
+}
+
+// Exposed, resized or restored: what the window shows may be gone, so present again.
+int WatchWindow(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && State().window &&
+        event->window.windowID == SDL_GetWindowID(State().window)) {
+        switch (event->window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                State().mustPresent = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -440,6 +620,11 @@ bool Renderer::Init(const RendererDef& def) {
     }
     ++s.generation;
     s.frames = 0;
+    s.drawRequested = false;
+    s.stale = false;
+    s.mustPresent = true;
+    s.unchanged = false;
+    if (s.window) SDL_AddEventWatch(WatchWindow, nullptr);
     s.target = std::make_unique<SdlTarget>(s.renderer, s.def.width, s.def.height, s.generation);
     s.worldPass = AddDrawPass(RenderInternal::DrawWorld, 0);
     return true;
@@ -450,7 +635,10 @@ void Renderer::Shutdown() {
     RenderInternal::DropUploads();
     s.target.reset();
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
-    if (s.window) SDL_DestroyWindow(s.window);
+    if (s.window) {
+        SDL_DelEventWatch(WatchWindow, nullptr);
+        SDL_DestroyWindow(s.window);
+    }
     if (s.surface) SDL_FreeSurface(s.surface);
     s.renderer = nullptr;
     s.window = nullptr;
@@ -479,9 +667,43 @@ std::int64_t Renderer::framesDrawn() {
 }
 
 void Renderer::RenderFrame() {
+    auto& s = State();
     if (!IsReady()) return;
+    if (!s.window && !s.def.drawEveryFrame && !s.drawRequested) {
+        s.stale = true;
+        return;
+    }
+    s.drawRequested = false;
+    s.stale = false;
+    s.unchanged = false;
+    if (s.window) {
+        // A window shows the last presented picture until told otherwise: when this frame
+        // would draw the same, it is neither drawn nor presented.
+        s.target->BeginFingerprint();
+        RunPasses();
+        s.target->ResetClips();
+        const std::uint64_t fingerprint = s.target->EndFingerprint();
+        if (fingerprint == s.presented && !s.mustPresent) {
+            s.unchanged = true;
+            return;
+        }
+        s.presented = fingerprint;
+        s.mustPresent = false;
+    }
     DrawFrame(true);
-    ++State().frames;
+    ++s.frames;
+}
+
+bool Renderer::frameUnchanged() {
+    return State().unchanged;
+}
+
+void Renderer::Invalidate() {
+    State().mustPresent = true;
+}
+
+void Renderer::RequestDraw() {
+    State().drawRequested = true;
 }
 
 bool Renderer::Screenshot(const std::string& path) {
@@ -491,6 +713,10 @@ bool Renderer::Screenshot(const std::string& path) {
         return false;
     }
     SDL_Surface* image = s.surface;
+    if (image && s.stale) {
+        DrawFrame(false);
+        s.stale = false;
+    }
     if (!image) {
         DrawFrame(false);
         image = ReadBack(nullptr);
@@ -505,7 +731,13 @@ Color Renderer::ReadPixel(int x, int y) {
     auto& s = State();
     if (!s.renderer || x < 0 || y < 0 || x >= s.def.width || y >= s.def.height) return Color::Clear();
     int yDown = s.def.height - 1 - y;
-    if (s.surface) return SurfacePixel(s.surface, x, yDown);
+    if (s.surface) {
+        if (s.stale) {
+            DrawFrame(false);
+            s.stale = false;
+        }
+        return SurfacePixel(s.surface, x, yDown);
+    }
     DrawFrame(false);
     SDL_Rect one{x, yDown, 1, 1};
     SDL_Surface* px = ReadBack(&one);

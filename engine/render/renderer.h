@@ -3,6 +3,11 @@
 // frame in the engine's Render phase: it clears the target to black, runs the draw
 // passes of draw.h in order (the world's cameras and sprites are pass 0), and presents.
 //
+// A window presents a frame only when its picture differs from the last one presented
+// (or the window was exposed or resized): a still screen costs no drawing.
+// Off-screen, a run that needs only some pictures (a screenshot at the end) can skip the
+// drawing of the other frames: logic, animation and sound run the same, only no pixels are made.
+//
 // Pixel coordinates here are those of draw.h: origin bottom-left, y up.
 // Runtime::Reset shuts the backend down; start it again with Init.
 #pragma once
@@ -20,6 +25,10 @@ struct RendererDef {
     int height = 720;
     std::string title = "Professions";
     bool vsync = true;  // window only
+    // Off-screen only: false draws only the frames asked for with RequestDraw (a window
+    // always draws every frame). Screenshot and ReadPixel draw the current state first when
+    // the last frame was not drawn, so they never read a stale picture.
+    bool drawEveryFrame = true;
 };
 
 class Renderer {
@@ -41,13 +50,21 @@ public:
     // Draws one frame now. The Render phase calls it; call it yourself only outside the
     // engine's frame loop.
     static void RenderFrame();
+    // Window: true when the last Render phase found the picture the same as the one last
+    // presented, and so neither drew nor presented (the loop may wait for input then).
+    static bool frameUnchanged();
+    // Window: the next Render phase draws and presents even an unchanged picture. Exposes
+    // and resizes of the window do this themselves.
+    static void Invalidate();
+    // The next Render phase draws even when drawEveryFrame is off (for a screenshot after it).
+    static void RequestDraw();
     // Writes the last drawn frame as a PNG (a window redraws the frame to read it back).
     // False, with an error logged, when there is no backend or the file cannot be written.
     static bool Screenshot(const std::string& path);
     // The colour of one pixel of the last frame (origin bottom-left); clear when outside
     // the target or without a backend.
     static Color ReadPixel(int x, int y);
-    // Frames drawn since Init.
+    // Frames drawn since Init (frames whose drawing was skipped do not count).
     static std::int64_t framesDrawn();
 };
 

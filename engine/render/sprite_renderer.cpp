@@ -292,9 +292,7 @@ void DrawWorld(RenderTarget& target) {
             Grouped({0, 0, 0, o.layer, o.order, o.creation, nullptr, &o}, o.component->transform()));
     std::sort(items.begin(), items.end());
     for (Camera* camera : cameras) {
-        if (camera->clearBackground)
-            target.DrawRect({0, 0, static_cast<float>(target.width()), static_cast<float>(target.height())},
-                            camera->backgroundColor);
+        if (camera->clearBackground) target.Clear(camera->backgroundColor);
         for (const DrawItem& item : items) {
             if (item.renderer)
                 DrawSprite(target, *camera, *item.renderer);

@@ -103,5 +103,66 @@ TEST_F(DrawPasses, PassesRunInOrderAndAnEmptyTextureShowsAPlaceholder) {
     EXPECT_TRUE(c.r > 0.9f && c.g < 0.1f && c.b > 0.9f) << "a missing texture draws magenta";
 }
 
+// A 16x16 picture whose top-left quarter is red and the rest blue.
+Texture RedCorner() {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool red = x < 8 && y < 8;
+            px.insert(px.end(), {static_cast<std::uint8_t>(red ? 255 : 0), 0,
+                                 static_cast<std::uint8_t>(red ? 0 : 255), 255});
+        }
+    return Texture::FromPixels(16, 16, px);
+}
+
+TEST_F(DrawPasses, TexturesKeepTheirCornersWhenMovedTurnedOrMirrored) {
+    const Texture texture = RedCorner();
+    struct Case {
+        const char* name;
+        Quad quad;
+        Vector2 red;  // where the picture's top-left quarter lands
+    };
+    const Case cases[] = {
+        {"upright", Quad::FromRect({60, 60, 80, 80}), {80, 120}},
+        {"mirrored left to right", {{{140, 60}, {140, 140}, {60, 140}, {60, 60}}}, {120, 120}},
+        {"upside down", {{{60, 140}, {60, 60}, {140, 60}, {140, 140}}}, {80, 80}},
+        {"turned a quarter to the left", {{{140, 60}, {60, 60}, {60, 140}, {140, 140}}}, {80, 80}},
+        {"turned and mirrored", {{{60, 60}, {140, 60}, {140, 140}, {60, 140}}}, {120, 80}},
+    };
+    for (const Case& c : cases) {
+        Frame([&](RenderTarget& t) { t.DrawTexture(texture, {}, c.quad); });
+        EXPECT_TRUE(IsRed(Renderer::ReadPixel(static_cast<int>(c.red.x), static_cast<int>(c.red.y))))
+            << c.name << ": the red quarter at " << c.red.x << "," << c.red.y;
+        const Vector2 across{200 - c.red.x, 200 - c.red.y};
+        const Color other = Renderer::ReadPixel(static_cast<int>(across.x), static_cast<int>(across.y));
+        EXPECT_GT(other.b, 0.9f) << c.name << ": blue across from it";
+    }
+}
+
+TEST_F(DrawPasses, AnOpaqueClearReplacesATranslucentOneBlendsAndNothingClearIsDrawn) {
+    Frame([](RenderTarget& t) {
+        t.DrawRect({0, 0, 100, 200}, kRed);
+        t.Clear({0, 1, 0, 1});
+    });
+    Color c = Renderer::ReadPixel(50, 100);
+    EXPECT_TRUE(c.g > 0.95f && c.r < 0.05f)
+        << "an opaque clear covers what was drawn, got " << c.r << "," << c.g;
+    Frame([](RenderTarget& t) {
+        t.Clear({1, 1, 1, 1});
+        t.Clear({0, 0, 0, 0.5f});
+    });
+    c = Renderer::ReadPixel(50, 100);
+    EXPECT_NEAR(c.r, 0.5f, 0.03f) << "a half-transparent clear blends over white";
+    Frame([](RenderTarget& t) {
+        t.DrawRect({0, 0, 200, 200}, kRed);
+        t.DrawRect({0, 0, 200, 200}, {0, 0, 1, 0});
+        t.DrawTexture(Texture{}, {}, Quad::FromRect({0, 0, 200, 200}), Color::Clear());
+    });
+    EXPECT_TRUE(IsRed(Renderer::ReadPixel(100, 100))) << "fully transparent drawing changes nothing";
+    Frame([](RenderTarget&) {});
+    c = Renderer::ReadPixel(100, 100);
+    EXPECT_LT(c.r + c.g + c.b, 0.01f) << "a frame that draws nothing is black";
+}
+
 }  // namespace
 }  // namespace Engine

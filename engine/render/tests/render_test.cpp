@@ -191,6 +191,60 @@ TEST_F(RenderScene, ScreenshotWritesAPng) {
     EXPECT_FALSE(Renderer::Screenshot("/nonexistent-dir/x.png")) << "an unwritable path fails";
 }
 
+TEST_F(RenderScene, FramesAskedForAreDrawnAndAReadNeverSeesAStalePicture) {
+    ASSERT_TRUE(Renderer::Init({.headless = true, .width = 320, .height = 240, .drawEveryFrame = false}));
+    camera->backgroundColor = kGreen;
+    SpriteRenderer* square = Square({0, 0, 0}, Color::White(), Color::White());
+    square->color = kRed;
+    harness.StepFrames(5);
+    EXPECT_EQ(Renderer::framesDrawn(), 0) << "frames nobody asked for are not drawn";
+    Renderer::RequestDraw();
+    harness.StepFrames(1);
+    EXPECT_EQ(Renderer::framesDrawn(), 1) << "the frame asked for is drawn";
+    EXPECT_TRUE(Near(Renderer::ReadPixel(160, 120), kRed));
+    harness.StepFrames(1);
+    EXPECT_EQ(Renderer::framesDrawn(), 1) << "the request holds for one frame only";
+
+    square->color = kBlue;
+    harness.StepFrames(3);
+    EXPECT_TRUE(Near(Renderer::ReadPixel(160, 120), kBlue))
+        << "a read after skipped frames draws the state the game is in";
+    square->transform()->SetPosition({-1, 0, 0});
+    harness.StepFrames(1);
+    auto file = Engine::Testing::TempDir() / "render_test_skipped.png";
+    ASSERT_TRUE(Renderer::Screenshot(file.string()));
+    std::filesystem::remove(file);
+    EXPECT_TRUE(Near(Renderer::ReadPixel(160, 120), kGreen))
+        << "a screenshot after a skipped frame shows the moved square, not the old picture";
+    EXPECT_TRUE(Near(Renderer::ReadPixel(60, 120), kBlue));
+}
+
+TEST_F(RenderScene, AStillWindowIsNotRedrawnAndAChangeAfterAnIdlePeriodShowsOnTheNextFrame) {
+    ASSERT_TRUE(Renderer::Init({.headless = false, .width = 320, .height = 240, .vsync = false}))
+        << "a window on the test video driver";
+    camera->backgroundColor = kGreen;
+    SpriteRenderer* square = Square({0, 0, 0}, Color::White(), Color::White());
+    harness.StepFrames(1);
+    ASSERT_EQ(Renderer::framesDrawn(), 1) << "the first frame is presented";
+    harness.StepFrames(30);
+    EXPECT_EQ(Renderer::framesDrawn(), 1) << "thirty frames of the same picture draw nothing";
+    EXPECT_TRUE(Renderer::frameUnchanged());
+
+    square->color = kBlue;
+    harness.StepFrames(1);
+    EXPECT_EQ(Renderer::framesDrawn(), 2) << "a colour change after the idle frames is drawn at once";
+    EXPECT_FALSE(Renderer::frameUnchanged());
+    EXPECT_TRUE(Near(Renderer::ReadPixel(160, 120), kBlue));
+    harness.StepFrames(5);
+    square->transform()->SetPosition({0.01f, 0, 0});
+    harness.StepFrames(1);
+    EXPECT_EQ(Renderer::framesDrawn(), 3) << "a one-pixel move is a change too";
+
+    Renderer::Invalidate();
+    harness.StepFrames(1);
+    EXPECT_EQ(Renderer::framesDrawn(), 4) << "an exposed window is presented again though nothing changed";
+}
+
 class SpriteAssets : public ::testing::Test {
 protected:
     void SetUp() override { SceneManager::SetAssetsRoot(kData); }
