@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "audio/facade/audio_toggle.h"
 #include "framework/startup/framework_types.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/toolkit_types.h"
@@ -13,10 +14,11 @@ namespace Professions {
 
 namespace {
 
-// The framework's list, then the game's modules.
+// The framework's list, the audio layer's, then the game's modules.
 std::vector<RegisterTypesFunction> MakeTypeModules() {
     const auto framework = Kormo::FrameworkTypeModules();
     std::vector<RegisterTypesFunction> modules(framework.begin(), framework.end());
+    modules.push_back(Kormo::Audio::RegisterAudioTypes);
     modules.push_back(Game::RegisterToolkitTypes);
     modules.push_back(Game::RegisterMotionTypes);
     return modules;
