@@ -8,6 +8,7 @@
 #include "audio/facade/audio_toggle.h"
 #include "framework/startup/framework_types.h"
 #include "game/toolkit/motion_types.h"
+#include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
 
 namespace Professions {
@@ -21,6 +22,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Kormo::Audio::RegisterAudioTypes);
     modules.push_back(Game::RegisterToolkitTypes);
     modules.push_back(Game::RegisterMotionTypes);
+    modules.push_back(Game::RegisterSoundTypes);
     return modules;
 }
 
