@@ -25,6 +25,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/input_script.h"
+#include "framework/localization/localization_resources.h"
 #include "framework/modules.h"
 #include "game/modules.h"
 
@@ -252,6 +253,7 @@ int RunGame(const Options& options) {
 
     std::string assets = options.assetsDir.empty() ? std::string(PROFESSIONS_ASSETS_DIR) : options.assetsDir;
     SceneManager::SetAssetsRoot(assets);
+    Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot(PROFESSIONS_BUILT_SOUNDS_DIR);
     // Before anything reads the settings, which check their first scene against this list.
     if (!SceneManager::LoadBuildList(assets + "/build.json")) return 1;
     // A component type name registered twice would make scene data ambiguous: never start.

@@ -5,8 +5,10 @@
 
 #include <vector>
 
+#include "audio/facade/audio_toggle.h"
 #include "framework/startup/framework_types.h"
 #include "game/toolkit/motion_types.h"
+#include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
 #include "game/tutorials/tutorials_types.h"
 
@@ -14,12 +16,14 @@ namespace Professions {
 
 namespace {
 
-// The framework's list, then the game's modules.
+// The framework's list, the audio layer's, then the game's modules.
 std::vector<RegisterTypesFunction> MakeTypeModules() {
     const auto framework = Kormo::FrameworkTypeModules();
     std::vector<RegisterTypesFunction> modules(framework.begin(), framework.end());
+    modules.push_back(Kormo::Audio::RegisterAudioTypes);
     modules.push_back(Game::RegisterToolkitTypes);
     modules.push_back(Game::RegisterMotionTypes);
+    modules.push_back(Game::RegisterSoundTypes);
     modules.push_back(Game::Tutorials::RegisterTutorialTypes);
     return modules;
 }

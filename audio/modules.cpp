@@ -2,11 +2,12 @@
 #include "audio/modules.h"
 
 #include "audio/controller/audio_controller.h"
+#include "audio/facade/vibration.h"
 
 namespace Kormo::Audio {
 
 std::vector<Engine::ModuleDef> AudioModules() {
-    return {AudioControllerBase::Module()};
+    return {AudioControllerBase::Module(), Vibration::Module()};
 }
 
 }  // namespace Kormo::Audio

@@ -4,6 +4,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/platform/engine_analytics.h"
+#include "engine/platform/java_bridge.h"
 
 #include <SDL.h>
 
@@ -383,6 +384,7 @@ void Platform::Reset() {
 ModuleDef PlatformModule() {
     return {.name = "platform", .reset = [] {
                 EngineAnalytics::Reset();
+                JavaBridge::Reset();
                 Platform::Reset();
             }};
 }

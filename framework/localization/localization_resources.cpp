@@ -26,6 +26,10 @@ std::vector<LocalizationStorage::Clip> LoadClips(std::string_view folder) {
 
 LocalizationResources::LocalizationResources() {
     for (const Clip& clip : LoadClips(nonlanguage_path)) AddSound(clip, nonlanguage_sounds);
+    if (built_sounds_root.empty()) return;
+    for (const Clip& clip :
+         Engine::AudioClip::LoadFolder(built_sounds_root + "/" + std::string(nonlanguage_path)))
+        AddSound(clip, nonlanguage_sounds);
 }
 
 void LocalizationResources::InitLanguage() {
