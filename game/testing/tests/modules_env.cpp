@@ -1,10 +1,11 @@
-// The game tests' boot of the module table: the engine's list, the framework's, then the
-// tutorials' module, in the order the application installs them.
+// The game tests' boot of the module table: every layer's list, in the order the application
+// installs them, before any test of this binary runs.
 #include <gtest/gtest.h>
 
+#include "audio/modules.h"
 #include "engine/modules.h"
 #include "framework/modules.h"
-#include "game/tutorials/tutorials_module.h"
+#include "game/modules.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ public:
     void SetUp() override {
         Engine::Runtime::InstallModules(Engine::EngineModules());
         Engine::Runtime::InstallModules(Kormo::FrameworkModules());
-        const Engine::ModuleDef tutorials[] = {Game::Tutorials::TutorialsModule()};
-        Engine::Runtime::InstallModules(tutorials);
+        Engine::Runtime::InstallModules(Kormo::Audio::AudioModules());
+        Engine::Runtime::InstallModules(Game::GameModules());
     }
 };
 
