@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "audio/modules.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -21,12 +20,10 @@
 #include "engine/core/scene.h"
 #include "engine/core/scenedata.h"
 #include "engine/input/input.h"
-#include "engine/modules.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/input_script.h"
 #include "framework/localization/localization_resources.h"
-#include "framework/modules.h"
 #include "game/modules.h"
 
 namespace Professions {
@@ -223,12 +220,9 @@ constexpr Uint64 kFrameMilliseconds = 16;
 
 int RunGame(const Options& options) {
     using namespace Engine;
-    // The module table, the engine's first, then the framework's and the audio layer's: the
-    // frame loop and Runtime::Reset read it.
-    Runtime::InstallModules(EngineModules());
-    Runtime::InstallModules(Kormo::FrameworkModules());
-    Runtime::InstallModules(Kormo::Audio::AudioModules());
-    Runtime::InstallModules(Game::GameModules());
+    // The module table of every layer, the engine's first: the frame loop and Runtime::Reset
+    // read it.
+    Game::InstallAllModules();
     if (!options.logFile.empty() && !Log::SetLogFile(options.logFile)) {
         std::fprintf(stderr, "professions: cannot write the log file %s\n", options.logFile.c_str());
         return 2;

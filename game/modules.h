@@ -9,4 +9,8 @@ namespace Game {
 
 std::vector<Engine::ModuleDef> GameModules();
 
+// Installs every layer's module table in order: the engine's, the framework's, the audio
+// layer's, then the game's. What the program and the game's tests both run.
+void InstallAllModules();
+
 }  // namespace Game
