@@ -3,7 +3,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include <cstdio>
@@ -108,6 +110,27 @@ TEST(HeadlessRunTest, AudioOutWritesTheRenderedSoundAsWav) {
     EXPECT_EQ(clip->frequency(), 48000);
     EXPECT_EQ(clip->samples(), 96000u) << "120 frames of 1/60 s rendered";
     EXPECT_EQ(RunProgram("--headless --frames 1 --audio-out /no/such/folder/x.wav", &out), 2) << out;
+}
+
+// Root mean square of the seconds [from, to) of a rendered clip, over every channel.
+double Rms(const Engine::AudioClip& clip, double from, double to) {
+    const auto channels = static_cast<std::size_t>(clip.channels());
+    const auto first = static_cast<std::size_t>(from * clip.frequency()) * channels;
+    const auto last =
+        std::min(clip.data().size(), static_cast<std::size_t>(to * clip.frequency()) * channels);
+    double sum = 0;
+    for (std::size_t i = first; i < last; ++i) sum += double(clip.data()[i]) * clip.data()[i];
+    return last > first ? std::sqrt(sum / double(last - first)) : 0.0;
+}
+
+TEST(HeadlessRunTest, TheMainMenuPlaysItsMusic) {
+    const std::string wav = TestPath("menu.wav");
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --frames 240 --audio-out " + wav, &out), 0) << out;
+    auto clip = Engine::AudioClip::Load(wav);
+    ASSERT_NE(clip, nullptr);
+    // Silence is exactly zero here; the music sits far above the threshold once the boot's fades are over.
+    EXPECT_GT(Rms(*clip, 1.0, 4.0), 0.005) << "the main menu's music is heard\n" << out;
 }
 
 TEST(HeadlessRunTest, HelpListsTheOptionsAndABadOptionFails) {

@@ -1,4 +1,4 @@
-// The framework's test boot: the shipped assets boot through the start-up hooks in their
+// The framework's test boot: the shipped start scene boots through the start-up hooks in their
 // two phases into the first real scene, with the service container and its canvas, as the
 // program itself does; a first scene outside the build is no boot.
 #include <gtest/gtest.h>
@@ -16,9 +16,12 @@ namespace {
 
 using Kormo::SceneManagement::SceneLoaderBase;
 
+// The shipped start scene, then an empty main menu: the shipped menu holds the game's own
+// components, which the application's tests boot with every layer's types.
 TEST(TestBootTest, ShippedAssetsBootThroughBothPhasesIntoTheFirstScene) {
     std::vector<std::string> order;
     Kormo::Testing::TestBootDef def;
+    def.buildList = {{"InitScene", "Scenes/InitScene.json"}, {"MainMenu", ""}};
     def.addHooks = [&](Kormo::StartupHooks& hooks) {
         hooks.Add(Kormo::StartupPhase::BeforeFirstScene, "Game.Before", [&] { order.push_back("before"); });
         hooks.Add(Kormo::StartupPhase::AfterFirstScene, "Game.After",

@@ -21,6 +21,7 @@
 #include "engine/ui/input_script.h"
 #include "framework/localization/languages.h"
 #include "framework/scenes/key_listener.h"
+#include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
 #include "framework/ui/canvas_blocker.h"
 #include "framework/ui/dialogue_linker.h"
@@ -38,18 +39,21 @@ using Kormo::PausePanel;
 using Kormo::QuitMenu;
 using Kormo::WarningPanel;
 
-// A booted framework in the main menu, without the menu's own dialogs, so that the tests
-// own the dialogs they build.
+// The shipped start scene booting into an empty main menu, so that the tests own the
+// dialogs they build and the game's own components stay out of the framework's tests.
+Kormo::Testing::TestBootDef EmptyMainMenu() {
+    Kormo::Testing::TestBootDef def;
+    def.buildList = {{"InitScene", "Scenes/InitScene.json"}, {"MainMenu", ""}};
+    return def;
+}
+
 class DialogueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(boot.booted());
         boot.harness().StepFrames(1);  // the boot switch to the main menu begins
         boot.FinishTransition();
-        ASSERT_NE(boot.harness().Find("School"), nullptr) << "in the main menu";
-        // The shipped main menu brings its own dialogs; these tests build theirs.
-        for (const char* name : {"Menu Canvas", "QuitMenu"})
-            if (Engine::GameObject* shipped = harness().Find(name)) Engine::Object::DestroyImmediate(shipped);
+        ASSERT_EQ(Kormo::SceneManagement::SceneLoaderBase::GetCurrentSceneName(), "MainMenu");
         harness().StepFrames(1);
     }
 
@@ -91,7 +95,7 @@ protected:
         return panel.pannel->gameObject()->activeSelf() && panel.blocker->activeSelf();
     }
 
-    Kormo::Testing::TestBoot boot{};
+    Kormo::Testing::TestBoot boot{EmptyMainMenu()};
 };
 
 TEST_F(DialogueTest, EveryDialogStartsHiddenAndOpensAndClosesWithTheScaleOnUnscaledTime) {
@@ -400,50 +404,6 @@ TEST_F(DialogueTest, OlderNamesAreTheirBasesUnderAnotherName) {
         ASSERT_NE(created, nullptr) << c.name << " is registered";
         EXPECT_TRUE(c.isBase(created.get())) << c.name;
     }
-}
-
-// The main menu as shipped: the pause button, the pause panel and the quit dialog.
-class MainMenuDialogsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(boot.booted());
-        boot.harness().StepFrames(1);  // the boot switch to the main menu begins
-        boot.FinishTransition();
-        ASSERT_NE(boot.harness().Find("School"), nullptr) << "in the main menu";
-        harness().StepSeconds(0.5);
-    }
-    Engine::Testing::Harness& harness() { return boot.harness(); }
-
-    Kormo::Testing::TestBoot boot{};
-};
-
-TEST_F(MainMenuDialogsTest, PauseButtonPausesTheQuitQuestionCoversThePanelAndResumeButtonResumes) {
-    auto* panel = harness().Find("PausePanel")->GetComponent<PausePanel>();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_FALSE(panel->pannelVisible);
-    ASSERT_TRUE(harness().Tap("PauseButton")) << harness().LogText();
-    harness().StepSeconds(0.3);
-    EXPECT_TRUE(PauseManager::IsPaused());
-    EXPECT_TRUE(panel->pannel->gameObject()->activeSelf());
-
-    Engine::InputStep key;
-    key.kind = Engine::InputStep::Kind::Key;
-    key.key = Engine::KeyCode::Escape;
-    ASSERT_TRUE(harness().Play({key}));
-    harness().StepSeconds(0.3);
-    EXPECT_TRUE(PauseManager::IsPaused()) << "the main menu's back key asks to quit, it does not resume";
-    ASSERT_NE(WarningPanel::Instance(), nullptr) << "the quit question is open";
-    EXPECT_FALSE(panel->pannel->gameObject()->activeSelf()) << "the question covers the pause panel";
-
-    ASSERT_TRUE(harness().Tap("CancelButton"));
-    harness().StepSeconds(0.8);
-    EXPECT_TRUE(panel->pannel->gameObject()->activeSelf()) << "still paused: the panel is back";
-
-    ASSERT_TRUE(harness().Tap("ResumeButton"));
-    harness().StepSeconds(0.3);
-    EXPECT_FALSE(PauseManager::IsPaused());
-    EXPECT_FALSE(panel->pannel->gameObject()->activeSelf());
-    EXPECT_FALSE(harness().LogContains(Engine::LogLevel::Error, "")) << harness().LogText();
 }
 
 }  // namespace
