@@ -7,6 +7,7 @@
 
 #include "audio/facade/audio_toggle.h"
 #include "framework/startup/framework_types.h"
+#include "game/hub/hub_types.h"
 #include "game/scenes/scenes_types.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
@@ -27,6 +28,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::RegisterSoundTypes);
     modules.push_back(Game::Tutorials::RegisterTutorialTypes);
     modules.push_back(Game::RegisterScenesTypes);
+    modules.push_back(Game::SchoolRoom::RegisterHubTypes);
     return modules;
 }
 
