@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/clip.h"
+#include "engine/core/resources.h"
 #include "framework/localization/localization_resources.h"
 
 namespace {
 
 TEST(BuiltSoundsTest, TheLocalizationFindsEveryBuiltClipByName) {
-    Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot(PROFESSIONS_BUILT_SOUNDS_DIR);
+    Engine::Resources::SetBuiltRoot(PROFESSIONS_BUILT_CONTENT_DIR);
     Kormo::Localization::LocalizationResources storage;
     for (const char* name : {"Button - Click", "Music_MainMenu", "Music_Hub", "Lib_book_in", "Lib_book_take",
                              "Lib_book_order", "Lib_book_out", "Footsteps", "Joy", "Mistake"}) {
@@ -17,7 +18,7 @@ TEST(BuiltSoundsTest, TheLocalizationFindsEveryBuiltClipByName) {
         ASSERT_NE(clip, nullptr);
         EXPECT_GT(clip->length(), 0.03f) << name << " is no empty clip";
     }
-    Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot("");
+    Engine::Resources::SetBuiltRoot("");
 }
 
 }  // namespace
