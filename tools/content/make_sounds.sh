@@ -37,7 +37,7 @@ tune() {
         files="$files $f"
     done
     sox -q $files "$dir/bass.wav"
-    sox -q -m "$dir/melody.wav" "$dir/bass.wav" "$out/$name.wav" gain -n -4
+    sox -q -m "$dir/melody.wav" "$dir/bass.wav" "$out/$name.wav" lowpass 3200 gain -n -4
 }
 
 # The menu's tune: C major, eight bars of four plucked quavers over a soft bass (8 s).
@@ -67,7 +67,7 @@ s "Board_Show" synth 0.6 brownnoise vol 0.5 fade q 0.25 0.6 0.3 highpass 200 low
     t j4 synth 0.6 pluck C6 fade q 0.003 0.6 0.45 vol 0.5
     t j5 synth 0.6 sine E5 sine mix G5 fade q 0.01 0.6 0.5 vol 0.25
     sox -q "$tmp/j4.wav" "$tmp/j5.wav" -m "$tmp/jchord.wav"
-    sox -q "$tmp/j1.wav" "$tmp/j2.wav" "$tmp/j3.wav" "$tmp/jchord.wav" "$out/Joy_Jingle.wav"
+    sox -q "$tmp/j1.wav" "$tmp/j2.wav" "$tmp/j3.wav" "$tmp/jchord.wav" "$out/Joy_Jingle.wav" lowpass 4000
 ) &
 (
     t y1 synth 0.1 sine G5 sine mix G6 fade q 0.003 0.1 0.08 vol 0.35
