@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/controller/audio_controller.h"
 #include "audio/facade/audio_toggle.h"
 #include "engine/anim/skeleton_data.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "engine/testing/tones.h"
-#include "framework/localization/localization_resources.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
 #include "game/hub/controller.h"
@@ -40,8 +39,6 @@ constexpr const char* kKids[] = {"Zumbel", "Rhino", "Cat", "Dog", "Pig", "Raccoo
 // The professions' scenes; the shipped list holds none of them yet.
 constexpr const char* kProfessionScenes[] = {"TaxiDriver",  "RoadRepair", "IceCream", "DoctorRoom", "Fireman",
                                              "LibraryGame", "Astronaut",  "Pilot",    "CleanMaster"};
-// The teacher's questions as tones of this length (one profession has none).
-constexpr float kQuestionSeconds = 1.5f;
 
 // A stand-in rig with the clips the class plays.
 std::shared_ptr<const Engine::SkeletonData> StandInRig() {
@@ -56,18 +53,6 @@ std::shared_ptr<const Engine::SkeletonData> StandInRig() {
 
 class HubTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const fs::path root = Engine::Testing::TempDir() / "hub_sounds";
-        const fs::path voices = root / "Sounds" / "NonLanguage";
-        fs::create_directories(voices);
-        for (const char* p :
-             {"TaxiDriver", "RoadRepair", "IceCream", "Doctor", "Fireman", "Librarian", "Astronaut", "Pilot"})
-            Engine::Testing::WriteToneFile(
-                voices, {.name = std::string("Teacher_Ask_") + p, .seconds = kQuestionSeconds});
-        Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot(root.string());
-    }
-    static void TearDownTestSuite() { Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot(""); }
-
     static Kormo::Testing::TestBootDef Boot(std::vector<std::string> built) {
         Kormo::Testing::TestBootDef def;
         def.buildList = {{"InitScene", ""}, {"MainMenu", ""}, {"SchoolRoom", "Scenes/SchoolRoom.json"}};
@@ -100,6 +85,13 @@ protected:
         boot.reset();
     }
     Engine::Testing::Harness& harness() { return boot->harness(); }
+    // Seconds of the teacher's question about `profession`, the voice the build made.
+    static float Question(const std::string& profession) {
+        const Kormo::Audio::Clip clip =
+            Kormo::Audio::AudioControllerBase::GetSound("Teacher_Ask_" + profession);
+        EXPECT_TRUE(clip) << "no question for " << profession;
+        return clip ? clip->length() : 0.f;
+    }
 
     // Goes to the school room as the game does, with a short fade.
     void GoToSchoolRoom() {
@@ -223,6 +215,8 @@ TEST_F(HubTest, AKidTappedWhileTheTeacherSpeaksIsChosenAtOnceAndNoHandsGoUp) {
     Enter();
     // A long fade keeps the school room on screen past the end of the question.
     harness().Find("School Room")->GetComponent<SceneSwitcher>()->fadeDuration = 5;
+    const float question = Question("Doctor");
+    ASSERT_GT(question, 0.8f);
     TapProfession("Doctor");
     harness().StepSeconds(0.4);
     EXPECT_EQ(teacher()->skeleton->GetCurrent(0)->animationName(), "talk") << "the question is being asked";
@@ -230,7 +224,7 @@ TEST_F(HubTest, AKidTappedWhileTheTeacherSpeaksIsChosenAtOnceAndNoHandsGoUp) {
     ASSERT_TRUE(harness().Tap("Kid Dog")) << harness().LogText();
     EXPECT_EQ(PlayerCharacter::ID(), CharacterID::Dog);
     EXPECT_EQ(Clip(Kid("Dog")), "Joy");
-    harness().StepSeconds(kQuestionSeconds + 0.5);
+    harness().StepSeconds(question + 0.2);
     EXPECT_EQ(teacher()->skeleton->GetCurrent(0)->animationName(), "Idle") << "the question ended";
     EXPECT_TRUE(Raised().empty()) << "no hands after the question either";
     EXPECT_FALSE(selectCharacter()->idleTimer->isRunning());
@@ -243,7 +237,7 @@ TEST_F(HubTest, AfterTheQuestionTwoOrThreeOfTheFirstKidsRaiseTheirHands) {
         Engine::Random::InitState(seed);
         Enter();
         TapProfession("Pilot");
-        harness().StepSeconds(kQuestionSeconds - 0.3);
+        harness().StepSeconds(Question("Pilot") - 0.3);
         EXPECT_TRUE(Raised().empty()) << "not before the question ends";
         harness().StepSeconds(0.6);
         const std::vector<std::string> raised = Raised();
@@ -262,7 +256,7 @@ TEST_F(HubTest, AutoSelectionChoosesAnyKidAndTheChoiceSitsTheOthersAndLoadsTheSc
         Engine::Random::InitState(seed);
         Enter();
         TapProfession("Librarian");
-        harness().StepSeconds(kQuestionSeconds + 0.2);
+        harness().StepSeconds(Question("Librarian") + 0.3);
         const std::vector<std::string> raised = Raised();
         ASSERT_FALSE(raised.empty());
         harness().StepSeconds(5.2);
@@ -342,7 +336,7 @@ TEST_F(HubTest, ATapDuringAKidsShortJoyIsIgnoredUntilJoyTimeHasPassed) {
 TEST_F(HubTest, TheChosenKidBecomesThePlayerAndTheProfessionsSceneLoadsWithTheSwittchersFade) {
     Enter();
     TapProfession("IceCream");
-    harness().StepSeconds(kQuestionSeconds + 0.2);
+    harness().StepSeconds(Question("IceCream") + 0.3);
     Get<SceneSwitcher>("School Room")->fadeDuration = 1.5f;
     ASSERT_TRUE(harness().Tap("Kid Raccoon"));
     EXPECT_EQ(PlayerCharacter::ID(), CharacterID::Raccoon);
@@ -415,7 +409,7 @@ TEST_F(HubPartlyBuiltTest, AProfessionSceneThatCannotBeReadFallsBackToTheFirstSc
     boot->FinishTransition();
     Enter();
     TapProfession("Doctor");
-    harness().StepSeconds(kQuestionSeconds + 0.2);
+    harness().StepSeconds(Question("Doctor") + 0.3);
     ASSERT_TRUE(harness().Tap("Kid Zumbel"));
     boot->FinishTransition();
     EXPECT_EQ(SceneLoaderBase::GetCurrentSceneName(), "MainMenu");
