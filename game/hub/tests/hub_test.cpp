@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -14,9 +16,11 @@
 
 #include "audio/controller/audio_controller.h"
 #include "audio/facade/audio_toggle.h"
-#include "engine/anim/skeleton_data.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
 #include "game/hub/controller.h"
@@ -39,17 +43,6 @@ constexpr const char* kKids[] = {"Zumbel", "Rhino", "Cat", "Dog", "Pig", "Raccoo
 // The professions' scenes; the shipped list holds none of them yet.
 constexpr const char* kProfessionScenes[] = {"TaxiDriver",  "RoadRepair", "IceCream", "DoctorRoom", "Fireman",
                                              "LibraryGame", "Astronaut",  "Pilot",    "CleanMaster"};
-
-// A stand-in rig with the clips the class plays.
-std::shared_ptr<const Engine::SkeletonData> StandInRig() {
-    static const char* kRig = R"({"bones": [{"name": "root"}],
-      "slots": [{"name": "body", "bone": "root", "attachment": "body"}],
-      "skins": [{"name": "default", "attachments": [{"slot": "body", "name": "body", "sprite": "Sprites/Square"}]}],
-      "animations": [{"name": "IdleSit", "duration": 2}, {"name": "HandUpLoop", "duration": 1},
-                     {"name": "Joy", "duration": 0.8}, {"name": "Idle", "duration": 2},
-                     {"name": "talk", "duration": 0.6}]})";
-    return Engine::SkeletonData::Parse(kRig, "StandInRig");
-}
 
 class HubTest : public ::testing::Test {
 protected:
@@ -99,18 +92,9 @@ protected:
         boot->FinishTransition();
         ASSERT_EQ(SceneLoaderBase::GetCurrentSceneName(), "SchoolRoom") << harness().LogText();
     }
-    // Enters the school room, the class on stand-in rigs; returns when the buttons are out.
+    // Enters the school room; returns when the buttons are out.
     void Enter() {
         GoToSchoolRoom();
-        auto rig = StandInRig();
-        for (const char* kid : kKids) {
-            Character* c = Kid(kid);
-            ASSERT_NE(c, nullptr) << kid;
-            c->skeleton->SetSkeletonData(rig);
-            c->Sit();
-        }
-        teacher()->skeleton->SetSkeletonData(rig);
-        teacher()->Idle();
         WaitForTheBoard();
     }
     // Steps until the last button is out and the board waits for a tap.
@@ -373,6 +357,59 @@ TEST_F(HubTest, AProfessionWithoutAQuestionIsAskedWithoutAVoiceAndMoreHandsThanK
     EXPECT_EQ(Raised().size(), 6u) << "every kid, none twice";
     EXPECT_EQ(harness().CountLog("no question for Professions/WindowCleaner"), 1) << harness().LogText();
     EXPECT_EQ(harness().CountLog("every kid raises a hand"), 1);
+}
+
+// Screenshots a child would see, with checks of what they must show: the board with its
+// icons, the finger over a button, and the chosen profession with hands raised.
+TEST_F(HubTest, ScreenshotsOfTheBoardTheHintAndTheHandsUp) {
+    Engine::Platform::SetScreenSize(640, 360);
+    ASSERT_TRUE(Engine::Renderer::Init({.headless = true, .width = 640, .height = 360}));
+    Enter();
+    const auto screen = [](Engine::Vector3 world) {
+        auto p = Engine::GetWorldProjection().worldToScreen(world);
+        return p ? *p : Engine::Vector2{-1, -1};
+    };
+    const auto isBoardGreen = [](Engine::Color c) {
+        return std::fabs(c.r - 0.184f) < 0.05f && std::fabs(c.g - 0.42f) < 0.05f &&
+               std::fabs(c.b - 0.27f) < 0.05f;
+    };
+    // Whether some pixel within `radius` of `at` passes `test`.
+    const auto anyNear = [](Engine::Vector2 at, int radius, auto test) {
+        for (int y = static_cast<int>(at.y) - radius; y <= static_cast<int>(at.y) + radius; ++y)
+            for (int x = static_cast<int>(at.x) - radius; x <= static_cast<int>(at.x) + radius; ++x)
+                if (test(Engine::Renderer::ReadPixel(x, y))) return true;
+        return false;
+    };
+    const fs::path folder = Engine::Testing::TempDir();
+    ASSERT_TRUE(Engine::Renderer::Screenshot((folder / "school_room_board.png").string()));
+    for (const auto& b : selectProfession()->buttons) {
+        const Engine::Vector2 at = screen(b->transform()->position());
+        EXPECT_TRUE(anyNear(at, 12, [&](Engine::Color c) { return !isBoardGreen(c); }))
+            << b->Profession()->name() << "'s icon shows on its button";
+    }
+
+    harness().StepSeconds(5.3);
+    ASSERT_EQ(OccupiedFingers(), 1);
+    ASSERT_TRUE(Engine::Renderer::Screenshot((folder / "school_room_hint.png").string()));
+    const Engine::Vector2 fingertip =
+        screen(Kormo_Tutorials::FingerManager::Fingers().front()->transform()->position());
+    EXPECT_TRUE(anyNear(fingertip, 30, [](Engine::Color c) {
+        return c.r > 0.8f && c.g > 0.6f && c.b < 0.5f;
+    })) << "the hand's skin colour at the hinted button";
+
+    TapProfession("Astronaut");
+    harness().StepSeconds(Question("Astronaut") + 1.0);
+    ASSERT_GE(Raised().size(), 2u);
+    ASSERT_TRUE(Engine::Renderer::Screenshot((folder / "school_room_hands_up.png").string()));
+    const Engine::Vector2 centre = screen(harness().Find("Chosen Profession")->transform()->position());
+    int icon = 0;
+    for (int dx = -40; dx <= 40; dx += 4)
+        icon += isBoardGreen(
+                    Engine::Renderer::ReadPixel(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y)))
+                    ? 0
+                    : 1;
+    EXPECT_GT(icon, 8) << "the chosen profession fills the board's middle";
+    std::printf("screenshots: %s/school_room_*.png\n", folder.string().c_str());
 }
 
 // A build with three of the professions' scenes, one of them unreadable.
