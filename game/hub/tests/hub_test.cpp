@@ -359,6 +359,16 @@ TEST_F(HubTest, AProfessionWithoutAQuestionIsAskedWithoutAVoiceAndMoreHandsThanK
     EXPECT_EQ(harness().CountLog("every kid raises a hand"), 1);
 }
 
+TEST_F(HubTest, TheBackKeyLeavesTheSchoolRoomForTheMainMenu) {
+    Enter();
+    Engine::InputStep key;
+    key.kind = Engine::InputStep::Kind::Key;
+    key.key = Engine::KeyCode::Escape;
+    ASSERT_TRUE(harness().Play({key}));
+    boot->FinishTransition();
+    EXPECT_EQ(SceneLoaderBase::GetCurrentSceneName(), "MainMenu");
+}
+
 // Screenshots a child would see, with checks of what they must show: the board with its
 // icons, the finger over a button, and the chosen profession with hands raised.
 TEST_F(HubTest, ScreenshotsOfTheBoardTheHintAndTheHandsUp) {
