@@ -296,7 +296,7 @@ TEST_F(HubTest, ATapDuringAKidsShortJoyIsIgnoredUntilJoyTimeHasPassed) {
     Enter();
     Character* cat = Kid("Cat");
     ASSERT_TRUE(harness().Tap("Kid Cat"));
-    ASSERT_EQ(Clip(cat), "Joy");
+    ASSERT_EQ(Clip(cat), cat->joySitAnimation);
     const auto first = cat->skeleton->GetCurrent(0);
     EXPECT_FALSE(first->loop) << "the seated joy plays once";
     // The joy runs on unscaled time: a paused game does not hold it.
@@ -307,7 +307,7 @@ TEST_F(HubTest, ATapDuringAKidsShortJoyIsIgnoredUntilJoyTimeHasPassed) {
     harness().StepSeconds(0.6);
     EXPECT_EQ(Clip(cat), "IdleSit") << "back to sitting after joyTime";
     ASSERT_TRUE(harness().Tap("Kid Cat"));
-    EXPECT_EQ(Clip(cat), "Joy");
+    EXPECT_EQ(Clip(cat), cat->joySitAnimation);
     EXPECT_NE(cat->skeleton->GetCurrent(0), first) << "a new joy once joyTime has passed";
     Engine::Time::SetTimeScale(1);
 
