@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -48,8 +49,11 @@ void Harness::StepFrames(int n) {
 }
 
 void Harness::StepSeconds(double seconds) {
-    double target = Time::unscaledTime() + seconds - 1e-9;
-    while (Time::unscaledTime() < target) Runtime::RunFrame();
+    // Counted in frames of the clock's step (as capped by the engine), not by comparing the
+    // float time: rounding there ran one frame too many at steps such as 1/60.
+    const double frame = std::min(clock_->Step(), static_cast<double>(Time::maximumDeltaTime()));
+    const auto frames = static_cast<long>(std::ceil(seconds / frame - 1e-6));
+    for (long i = 0; i < frames; ++i) Runtime::RunFrame();
 }
 
 void Harness::StepFrame(double seconds) {
