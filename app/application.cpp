@@ -75,6 +75,11 @@ public:
 
 int RunGame(const Options& options);
 
+// One line a scene change, so that the log of a scripted run says where the game went.
+void LogActiveScene(Engine::Scene /*from*/, Engine::Scene to) {
+    Engine::Log::Info("Active scene: " + (to.IsValid() ? to.name() : std::string("none")));
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -289,6 +294,7 @@ int RunGame(const Options& options) {
         InputScriptPlayer::Play(std::move(*script));
     }
 
+    SceneManager::activeSceneChanged.Add(&LogActiveScene);
     const Kormo::StartupHooks hooks = MakeStartupHooks();
     hooks.Run(Kormo::StartupPhase::BeforeFirstScene);
     std::string first = options.scene.empty() ? SceneManager::BuildList().front().name : options.scene;

@@ -9,6 +9,7 @@
 #include "framework/startup/framework_types.h"
 #include "game/hub/hub_types.h"
 #include "game/scenes/scenes_types.h"
+#include "game/shell/shell_ui_types.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
@@ -29,6 +30,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::Tutorials::RegisterTutorialTypes);
     modules.push_back(Game::RegisterScenesTypes);
     modules.push_back(Game::SchoolRoom::RegisterHubTypes);
+    modules.push_back(Game::RegisterShellUITypes);
     return modules;
 }
 
