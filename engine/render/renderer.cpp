@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -492,6 +494,7 @@ struct RendererState {
     std::uint64_t nextPassToken = 1;
     bool passesChanged = false;
     bool resetHooked = false;
+    int windowsCreated = 0;
 };
 
 RendererState& State() {
@@ -579,9 +582,59 @@ int WatchWindow(void*, SDL_Event* event) {
     return 0;
 }
 
+std::string DriverName(int index) {
+    SDL_RendererInfo info;
+    return SDL_GetRenderDriverInfo(index, &info) == 0 && info.name ? info.name : "";
+}
+
+int FindDriver(std::string_view name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i)
+        if (DriverName(i) == name) return i;
+    return -1;
+}
+
+int SoftwareDriver() {
+    return FindDriver("software");
+}
+
+// An X11 desktop without a graphics device (no DRM node): OpenGL there is a software
+// rasteriser, slower to load (the window would show only after it) and dearer per frame
+// than SDL's own software renderer on the window's native framebuffer.
+bool X11WithoutGraphicsDevice() {
+#ifdef __linux__
+    const char* video = SDL_GetCurrentVideoDriver();
+    std::error_code error;
+    return video && std::string_view(video) == "x11" && !std::filesystem::exists("/dev/dri", error);
+#else
+    return false;
+#endif
+}
+
+// The renderer a window gets: the one the render-driver hint names, else the software one
+// where OpenGL would be software too, else the first accelerated one in SDL's order, else
+// -1 (SDL's choice).
+int ChooseRenderDriver() {
+    if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); hint && *hint) {
+        const int named = FindDriver(hint);
+        if (named >= 0) return named;
+    }
+    if (X11WithoutGraphicsDevice() && SoftwareDriver() >= 0) return SoftwareDriver();
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED)) return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 namespace RenderInternal {
+Uint32 WindowFlagsForRenderDriver(std::string_view driver) {
+    if (driver.starts_with("opengl")) return SDL_WINDOW_OPENGL;
+    if (driver == "metal") return SDL_WINDOW_METAL;
+    return 0;
+}
+
 void WarnOnce(std::string_view key, std::string_view message) {
     static std::set<std::string, std::less<>> seen;
     if (seen.contains(key)) return;
@@ -602,15 +655,42 @@ bool Renderer::Init(const RendererDef& def) {
             SDL_CreateRGBSurfaceWithFormat(0, s.def.width, s.def.height, 32, SDL_PIXELFORMAT_ARGB8888);
         s.renderer = s.surface ? SDL_CreateSoftwareRenderer(s.surface) : nullptr;
     } else if (RenderInternal::EnsureVideo()) {
-        s.window = SDL_CreateWindow(s.def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    s.def.width, s.def.height, SDL_WINDOW_SHOWN);
-        Uint32 flags = def.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-        if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, flags | SDL_RENDERER_ACCELERATED);
-        if (s.window && !s.renderer) {
+        // The renderer is chosen before the window is made, so that the window is made once
+        // with what that renderer needs: an OpenGL renderer on a window made without the
+        // OpenGL flag would destroy it and make it again (a throwaway window on screen).
+        int driver = ChooseRenderDriver();
+        Uint32 windowFlags =
+            SDL_WINDOW_SHOWN |
+            (driver >= 0 ? RenderInternal::WindowFlagsForRenderDriver(DriverName(driver)) : 0);
+        auto makeWindow = [&] {
+            // SDL would otherwise back a software window's surface with an OpenGL texture,
+            // making the window again for it; the native framebuffer needs no OpenGL.
+            if (driver >= 0 && driver == SoftwareDriver())
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            s.window = SDL_CreateWindow(s.def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        s.def.width, s.def.height, windowFlags);
+            if (s.window) ++s.windowsCreated;
+        };
+        makeWindow();
+        const Uint32 flags = def.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        if (s.window) {
+            const bool software = driver >= 0 && driver == SoftwareDriver();
+            s.renderer =
+                SDL_CreateRenderer(s.window, driver, flags | (software ? 0 : SDL_RENDERER_ACCELERATED));
+        }
+        if (!s.renderer) {
             RenderInternal::WarnOnce("no-accelerated",
                                      "Renderer: no accelerated renderer; using the software one");
-            s.renderer = SDL_CreateRenderer(s.window, -1, flags);
+            driver = SoftwareDriver();
+            // A window made for OpenGL where there is none: a plain one in its place.
+            if (!s.window && windowFlags != SDL_WINDOW_SHOWN) {
+                windowFlags = SDL_WINDOW_SHOWN;
+                makeWindow();
+            }
+            if (s.window) s.renderer = SDL_CreateRenderer(s.window, driver, flags);
         }
+        if (s.window && (SDL_GetWindowFlags(s.window) & ~windowFlags & SDL_WINDOW_OPENGL))
+            RenderInternal::WarnOnce("window-remade", "Renderer: the window was made again for its renderer");
     }
     if (!s.renderer) {
         Log::Error(std::string("Renderer: could not create the ") + (def.headless ? "off-screen" : "window") +
@@ -661,6 +741,9 @@ int Renderer::height() {
 }
 std::uint64_t Renderer::generation() {
     return State().generation;
+}
+int Renderer::windowsCreated() {
+    return State().windowsCreated;
 }
 std::int64_t Renderer::framesDrawn() {
     return State().frames;

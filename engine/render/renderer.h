@@ -66,6 +66,8 @@ public:
     static Color ReadPixel(int x, int y);
     // Frames drawn since Init (frames whose drawing was skipped do not count).
     static std::int64_t framesDrawn();
+    // Windows made in this process: one per window backend started.
+    static int windowsCreated();
 };
 
 // The renderer's place in the frame (the render phase, once Init succeeded) and its reset:
