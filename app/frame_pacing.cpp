@@ -1,0 +1,22 @@
+// The wait of a still window between frames.
+#include "app/frame_pacing.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Professions {
+
+double IdleWaitSeconds(double secondsUntilDue, double spentSeconds) {
+    if (!(secondsUntilDue > 0)) return 0;
+    return std::max(0.0, std::min(secondsUntilDue, kIdleTickSeconds) - std::max(0.0, spentSeconds));
+}
+
+void WaitForInput(double seconds) {
+    // Rounded up: waking a little early would only cost a frame that finds nothing due yet.
+    const int milliseconds = static_cast<int>(std::ceil(seconds * 1000));
+    if (milliseconds > 0) SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+}  // namespace Professions
