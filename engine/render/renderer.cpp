@@ -164,6 +164,8 @@ public:
                 Segment(points[i], points[(i + 1) % points.size()], thickness, color);
             return;
         }
+        if (Rect r; points.size() == 4 && Upright(points.data(), r))
+            return FillQuad(Quad::FromRect(r), color);
         FillEarClipped(points, color);
     }
 
@@ -229,6 +231,16 @@ public:
 
 private:
     static bool Invisible(Color c) { return ToSdl(c).a == 0; }
+
+    // True, with its bounds, when four corners in order make an upright rectangle.
+    static bool Upright(const Vector2* p, Rect& bounds) {
+        const bool sidesFirst = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+        const bool topFirst = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+        if (!sidesFirst && !topFirst) return false;
+        bounds = Rect::MinMax(std::min(p[0].x, p[2].x), std::min(p[0].y, p[2].y), std::max(p[0].x, p[2].x),
+                              std::max(p[0].y, p[2].y));
+        return true;
+    }
 
     // The pixels whose centres lie inside `r` (origin bottom-left), as an SDL rectangle
     // (origin top-left): the pixels two triangles over `r` would cover.
@@ -347,6 +359,17 @@ private:
     void FillQuad(const Quad& q, Color color) {
         if (clippedOut_) return;
         SDL_Color c = ToSdl(color);
+        if (Rect r; Upright(q.corners, r)) {
+            // An upright rectangle is a rectangle fill, the same pixels as its two triangles
+            // (pixel centres inside) at a fraction of their cost; opaque, it is a plain copy.
+            EnsureCleared();
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            const SDL_Rect pixels = PixelRect(r);
+            if (pixels.w > 0 && pixels.h > 0) SDL_RenderFillRect(renderer_, &pixels);
+            if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            return;
+        }
         BeginBatch();
         for (const Vector2& p : q.corners) Vertex(p, c);
         QuadTriangles();
