@@ -4,7 +4,6 @@
 #include "app/registry.h"
 #include "app/startup.h"
 
-
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -307,8 +306,9 @@ int RunGame(const Options& options) {
         Runtime::RunFrame();
         ++frame;
         // A still window presents nothing, so nothing paces the loop: it waits for input,
-        // exposes and resizes, until the next work falls due.
-        if (!options.headless && Renderer::frameUnchanged())
+        // exposes and resizes, until the next work falls due (so does a run whose window
+        // could not be opened).
+        if (!options.headless && (Renderer::frameUnchanged() || !Renderer::IsReady()))
             WaitForInput(IdleWaitSeconds(Runtime::SecondsUntilDue(), Runtime::GetClock().Now() - frameStart));
         if (!options.screenshot.empty() && frame == options.screenshotFrame) takeScreenshot();
     }
