@@ -9,8 +9,9 @@
 namespace Professions {
 
 double IdleWaitSeconds(double secondsUntilDue, double spentSeconds) {
-    if (!(secondsUntilDue > 0)) return 0;
-    return std::max(0.0, std::min(secondsUntilDue, kIdleTickSeconds) - std::max(0.0, spentSeconds));
+    const double due = secondsUntilDue > 0 ? secondsUntilDue : 0;  // NaN: at once
+    return std::max(0.0,
+                    std::clamp(due, kDisplayFrameSeconds, kIdleTickSeconds) - std::max(0.0, spentSeconds));
 }
 
 void WaitForInput(double seconds) {

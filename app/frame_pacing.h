@@ -9,9 +9,13 @@ namespace Professions {
 // game time keeps step with the clock across waits.
 inline constexpr double kIdleTickSeconds = 0.25;
 
+// A still window runs frames no more often than the display shows them, even when work is
+// due every frame: that work shows no sooner anyway.
+inline constexpr double kDisplayFrameSeconds = 1.0 / 60;
+
 // Seconds to wait for input after a frame that presented nothing new, with `secondsUntilDue`
 // the time to the soonest due work (Runtime::SecondsUntilDue) and `spentSeconds` the time the
-// frame took. 0: run the next frame at once.
+// frame took: from one display frame to one idle tick, less the frame's own time.
 double IdleWaitSeconds(double secondsUntilDue, double spentSeconds);
 
 // Waits up to `seconds` for an input or window event (it stays queued for the next frame).

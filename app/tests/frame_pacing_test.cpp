@@ -25,14 +25,14 @@ TEST(IdleWait, WaitsForTheSoonestDueWorkButNeverLongerThanTheIdleTick) {
         double due, spent, wait;
     };
     const Case cases[] = {
-        {"work due on the next frame", 0, 0, 0},
+        {"work due every frame: the rest of the display frame", 0, 0.01, kDisplayFrameSeconds - 0.01},
         {"nothing pending: one idle tick", kNever, 0, kIdleTickSeconds},
         {"a call due in 0.1 s", 0.1, 0, 0.1},
         {"the frame's own time counts against the wait", 0.1, 0.04, 0.06},
         {"a frame slower than the wait", 0.1, 0.2, 0},
         {"a call due after the tick", 5, 0, kIdleTickSeconds},
-        {"overdue work", -1, 0, 0},
-        {"no answer", std::numeric_limits<double>::quiet_NaN(), 0, 0},
+        {"overdue work", -1, 0, kDisplayFrameSeconds},
+        {"no answer", std::numeric_limits<double>::quiet_NaN(), 0, kDisplayFrameSeconds},
     };
     for (const Case& c : cases) EXPECT_NEAR(IdleWaitSeconds(c.due, c.spent), c.wait, 1e-9) << c.name;
     EXPECT_LT(kIdleTickSeconds, Engine::Time::maximumDeltaTime())

@@ -20,11 +20,11 @@ void Step() {
     ParticleSystem::StepAll();
 }
 
-// Playing state machines, skeletons and particles move every frame; delayed calls by name
-// tell their time.
+// State machines that are not resting, skeletons and playing particles move every frame;
+// delayed calls by name tell their time.
 double AnimDue() {
     bool moving = false;
-    Animator::ForEachEnabled([&](Animator&) { moving = true; });
+    Animator::ForEachEnabled([&](Animator& a) { moving = moving || !a.Resting(); });
     SkeletonAnimation::ForEachEnabled([&](SkeletonAnimation&) { moving = true; });
     ParticleSystem::ForEachEnabled(
         [&](ParticleSystem& p) { moving = moving || p.isPlaying() || p.particleCount() > 0; });
