@@ -82,11 +82,12 @@ sleep 0.2
 
 awk -v start="$start" '
   $2 == "CreateNotify" { created++ }
-  $2 == "MapNotify" { mapped++; if (!first) first = $1 }
+  $2 == "MapNotify" { mapped++; if (!first) first = $1; last = $1 }
   $2 == "DestroyNotify" { destroyed++ }
   END {
     if (first) printf "first window mapped:      %.0f ms after start\n", (first - start) * 1000
     else print "first window mapped:      never"
+    if (mapped > 1) printf "last window mapped:       %.0f ms after start\n", (last - start) * 1000
     printf "windows created / mapped: %d / %d (destroyed by the end: %d)\n", created, mapped, destroyed
   }' "$work/events"
 
