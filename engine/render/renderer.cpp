@@ -359,15 +359,16 @@ private:
     void FillQuad(const Quad& q, Color color) {
         if (clippedOut_) return;
         SDL_Color c = ToSdl(color);
-        if (Rect r; Upright(q.corners, r)) {
-            // An upright rectangle is a rectangle fill, the same pixels as its two triangles
-            // (pixel centres inside) at a fraction of their cost; opaque, it is a plain copy.
+        if (Rect r; c.a == 255 && Upright(q.corners, r)) {
+            // An opaque upright rectangle is a plain rectangle fill, the same pixels as its two
+            // triangles (pixel centres inside) at a fraction of their cost. Translucent ones
+            // stay triangles: SDL's blended triangles are faster than its blended rectangles.
             EnsureCleared();
-            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-            if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             const SDL_Rect pixels = PixelRect(r);
             if (pixels.w > 0 && pixels.h > 0) SDL_RenderFillRect(renderer_, &pixels);
-            if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
             return;
         }
         BeginBatch();
