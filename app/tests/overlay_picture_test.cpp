@@ -1,0 +1,76 @@
+// The test overlay over the shipped main menu in an off-screen screenshot: drawn last, over
+// the scene and the service canvas.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/registry.h"
+#include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
+#include "framework/core/service_container.h"
+#include "framework/devtools/test_helper.h"
+#include "framework/localization/localization_resources.h"
+#include "framework/scenes/scene_loader.h"
+#include "framework/testing/test_boot.h"
+
+namespace {
+
+Kormo::Testing::TestBootDef ShippedGame() {
+    Kormo::Testing::TestBootDef def;
+    def.registerTypes = [] {
+        const auto all = Professions::TypeModules();
+        for (auto registerTypes : all.subspan(Kormo::FrameworkTypeModules().size())) registerTypes();
+    };
+    return def;
+}
+
+std::string PicturePath() {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("professions_overlay_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / "overlay_main_menu.png").string();
+}
+
+// Screen pixels from the top-left, as the overlay places its rectangles.
+Engine::Color PixelFromTop(float x, float y) {
+    return Engine::Renderer::ReadPixel(static_cast<int>(x),
+                                       Engine::Renderer::height() - 1 - static_cast<int>(y));
+}
+
+TEST(OverlayPictureTest, TheOverlayIsDrawnOverTheMainMenu) {
+    Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot(PROFESSIONS_BUILT_SOUNDS_DIR);
+    Engine::Platform::SetScreenSize(1280, 720);
+    {
+        Kormo::Testing::TestBoot boot{ShippedGame()};
+        ASSERT_TRUE(boot.booted());
+        ASSERT_TRUE(Engine::Renderer::Init({.headless = true, .width = 1280, .height = 720}));
+        boot.harness().StepFrames(1);
+        boot.FinishTransition();
+        ASSERT_EQ(Kormo::SceneManagement::SceneLoaderBase::GetCurrentSceneName(), "MainMenu");
+        boot.harness().StepSeconds(0.5);
+
+        auto* helper = Kormo::ServiceContainer::AddComponent<Kormo::TestHelper>();
+        const Engine::Rect b = helper->mainBtnRect;
+        const Engine::Color under = PixelFromTop(b.x + 3, b.y + 3);
+        Engine::Log::Error("A sample error for the picture");
+        boot.harness().StepSeconds(1.2);
+        const std::string path = PicturePath();
+        ASSERT_TRUE(Engine::Renderer::Screenshot(path));
+        std::printf("The overlay over the main menu: %s\n", path.c_str());
+
+        const Engine::Color face = PixelFromTop(b.x + 3, b.y + 3);
+        EXPECT_NE(face, under) << "the main button covers the scene";
+        EXPECT_GT(face.b, face.r + 0.1f) << "in the default immediate-mode style's blue";
+        const Engine::Color errors = PixelFromTop(b.x + 3, b.y + b.height + 6);
+        EXPECT_GT(errors.b, errors.r + 0.1f) << "the errors button below it";
+        EXPECT_EQ(helper->errorsCount, 1);
+    }
+    Engine::Platform::Reset();
+    Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot("");
+}
+
+}  // namespace
