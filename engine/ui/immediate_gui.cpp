@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <exception>
@@ -201,13 +202,18 @@ void ImmediateGui::BuildFrame() {
     for (std::size_t i = 0; i < n; ++i) {
         if (!s.entries[i].draw || (s.entries[i].owned && !s.entries[i].owner)) continue;
         const DrawFn draw = s.entries[i].draw;
+        bool failed = true;
         try {
             draw();
+            failed = false;
         } catch (const std::exception& e) {
             Log::Exception(std::string("ImmediateGui: ") + e.what());
         } catch (...) {
             Log::Exception("ImmediateGui: unknown exception");
         }
+        // A tool that threw between a Begin and its End (or a push and its pop) would leave
+        // the frame unbalanced, which the library treats as a fatal misuse: close what it left.
+        if (failed) ImGui::ErrorCheckEndFrameRecover(nullptr);
     }
     ImGui::Render();
     s.frameReady = true;

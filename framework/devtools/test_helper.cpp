@@ -254,11 +254,16 @@ void TestHelper::OnScaleSlider(float value) {
 }
 
 void TestHelper::OpenErrorsLog(float lineHeight) {
-    std::lock_guard lock(mutex_);
+    int extraLines = 0;
+    {
+        // Only copied under the lock: logging from inside it could wait on the log's own lock.
+        std::lock_guard lock(mutex_);
+        errorContent = errorsList;
+        extraLines = additionalLine;
+    }
     const float w = static_cast<float>(Engine::Platform::ScreenWidth());
-    errorContent = errorsList;
     const auto lineEnds = std::count(errorContent.begin(), errorContent.end(), '\n');
-    errorContentRect = {0, 0, 0.95f * w, lineHeight * static_cast<float>(lineEnds + additionalLine)};
+    errorContentRect = {0, 0, 0.95f * w, lineHeight * static_cast<float>(lineEnds + extraLines)};
     scrollPosition.y = errorContentRect.height;
     scrollPending_ = true;
     if (Engine::EventSystem* current = Engine::EventSystem::current()) {
@@ -276,8 +281,12 @@ void TestHelper::CloseErrorsLog() {
 }
 
 void TestHelper::CopyErrors() {
-    std::lock_guard lock(mutex_);
-    Engine::Platform::SetClipboardText(errorsList);
+    std::string text;
+    {
+        std::lock_guard lock(mutex_);
+        text = errorsList;
+    }
+    Engine::Platform::SetClipboardText(text);
 }
 
 void TestHelper::Draw() {

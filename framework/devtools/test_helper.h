@@ -89,6 +89,8 @@ private:
     float sceneLoadTime_ = 0;
     bool sceneHooked_ = false;
     bool scrollPending_ = false;
+    // Log lines may arrive from other threads: the collected errors and their counts are
+    // guarded by this (and nothing is logged while it is held).
     std::recursive_mutex mutex_;
 };
 
