@@ -219,23 +219,19 @@ void InputField::Update() {
         DeactivateInputField();
         return;
     }
-    if (Input::GetKeyDown(KeyCode::Backspace)) {
-        if (hasSelection())
+    if (Input::GetKeyDown(KeyCode::Backspace) || Input::GetKeyDown(KeyCode::Delete)) {
+        const std::string before = text_;
+        if (hasSelection()) {
             DeleteSelection();
-        else if (caret_ > 0) {
+        } else if (Input::GetKeyDown(KeyCode::Backspace) && caret_ > 0) {
             const int from = PrevBoundary(text_, caret_);
             text_.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(caret_ - from));
             anchor_ = caret_ = from;
-        }
-        Changed(true);
-    }
-    if (Input::GetKeyDown(KeyCode::Delete)) {
-        if (hasSelection())
-            DeleteSelection();
-        else if (caret_ < static_cast<int>(text_.size()))
+        } else if (Input::GetKeyDown(KeyCode::Delete) && caret_ < static_cast<int>(text_.size())) {
             text_.erase(static_cast<std::size_t>(caret_),
                         static_cast<std::size_t>(NextBoundary(text_, caret_) - caret_));
-        Changed(true);
+        }
+        Changed(text_ != before);
     }
     // Arrows first collapse a selection to its own end, then move by one character.
     if (Input::GetKeyDown(KeyCode::LeftArrow)) {

@@ -223,9 +223,15 @@ TEST_F(InputFieldTyping, PinTakesDigitsAndRefusesLetters) {
     EXPECT_EQ(changes, (std::vector<std::string>{"12", "1234"}));
     Key(KeyCode::Backspace);
     EXPECT_EQ(field->text(), "123");
+    Key(KeyCode::Home);
+    Key(KeyCode::Backspace);
+    EXPECT_EQ(changes.size(), 3u) << "Backspace at the start changes nothing and says nothing";
+    Key(KeyCode::Delete);
+    EXPECT_EQ(field->text(), "23");
+    Key(KeyCode::End);
     Key(KeyCode::Return);
-    EXPECT_EQ(submitted, (std::vector<std::string>{"123"}));
-    EXPECT_EQ(ended, (std::vector<std::string>{"123"}));
+    EXPECT_EQ(submitted, (std::vector<std::string>{"23"}));
+    EXPECT_EQ(ended, (std::vector<std::string>{"23"}));
     EXPECT_FALSE(field->isFocused()) << "submitting leaves the field";
 }
 
