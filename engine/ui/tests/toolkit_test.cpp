@@ -7,6 +7,7 @@
 
 #include "engine/render/renderer.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/input_script.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/tests/ui_test_scene.h"
@@ -271,6 +272,18 @@ TEST_F(InputFieldTyping, TypingReplacesTheSelectionAndAPressElsewhereEndsTheEdit
     EXPECT_EQ(ended, (std::vector<std::string>{"nw"}));
     Type("x");
     EXPECT_EQ(field->text(), "nw") << "no typing once left";
+}
+
+TEST_F(InputFieldTyping, AnInputScriptTapsTheFieldAndTypesACode) {
+    field->contentType = ContentType::Pin;
+    std::string error;
+    auto script = InputScript::Parse(
+        R"([{"type":"tap","screen":[200,125]},{"type":"text","text":"12a3"},{"type":"key","key":"Return"}])",
+        error);
+    ASSERT_TRUE(script) << error;
+    InputScriptPlayer::Play(*script);
+    harness.StepFrames(6);
+    EXPECT_EQ(submitted, (std::vector<std::string>{"123"})) << harness.LogText();
 }
 
 class MaskPixels : public UiScene {
