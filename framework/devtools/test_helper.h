@@ -26,7 +26,7 @@ namespace Kormo {
 // The developer menu's scene component HiddenInformation nests this type; its registered
 // name keeps that nesting.
 class TestHelper : public Engine::Component {
-    ENGINE_COMPONENT_NAMED(TestHelper, "Kormo.HiddenInformation.TestHelper")
+    ENGINE_COMPONENT_NAMED(TestHelper, "HiddenInformation.TestHelper")
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
