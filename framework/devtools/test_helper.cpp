@@ -335,7 +335,9 @@ void TestHelper::Draw() {
     ImGui::SetWindowFontScale(fontScale);
     const Engine::Rect b = mainBtnRect;
     ImGui::SetCursorScreenPos({b.x, b.y});
-    const std::string mainLabel = (open ? std::string("Hide") : std::to_string(lastFPS)) + "##main";
+    // "###" keeps a button's identity while its label changes, so that a press held while the
+    // frame rate or the error count is refreshed still counts.
+    const std::string mainLabel = (open ? std::string("Hide") : std::to_string(lastFPS)) + "###main";
     if (ImGui::Button(mainLabel.c_str(), {b.width, b.height})) open = !open;
 
     if (open) {
@@ -360,7 +362,7 @@ void TestHelper::Draw() {
     if (errors > 0) {
         const float y = b.y + b.height + 3;
         ImGui::SetCursorScreenPos({b.x, y});
-        const std::string label = "ERRORS: " + std::to_string(errors);
+        const std::string label = "ERRORS: " + std::to_string(errors) + "###errors";
         if (ImGui::Button(label.c_str(), {2 * b.width, b.height})) OpenErrorsLog(ImGui::GetTextLineHeight());
         ImGui::SetCursorScreenPos({b.x, y + b.height + 3});
         if (ImGui::Button("Click to copy", {2 * b.width, b.height})) CopyErrors();
