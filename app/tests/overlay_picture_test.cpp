@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/registry.h"
+#include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "framework/core/service_container.h"
@@ -28,11 +29,11 @@ Kormo::Testing::TestBootDef ShippedGame() {
     return def;
 }
 
-std::string PicturePath() {
+std::string PicturePath(const std::string& name) {
     auto dir =
         std::filesystem::temp_directory_path() / ("professions_overlay_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    return (dir / "overlay_main_menu.png").string();
+    return (dir / name).string();
 }
 
 // Screen pixels from the top-left, as the overlay places its rectangles.
@@ -58,7 +59,7 @@ TEST(OverlayPictureTest, TheOverlayIsDrawnOverTheMainMenu) {
         const Engine::Color under = PixelFromTop(b.x + 3, b.y + 3);
         Engine::Log::Error("A sample error for the picture");
         boot.harness().StepSeconds(1.2);
-        const std::string path = PicturePath();
+        const std::string path = PicturePath("overlay_main_menu.png");
         ASSERT_TRUE(Engine::Renderer::Screenshot(path));
         std::printf("The overlay over the main menu: %s\n", path.c_str());
 
@@ -68,6 +69,20 @@ TEST(OverlayPictureTest, TheOverlayIsDrawnOverTheMainMenu) {
         const Engine::Color errors = PixelFromTop(b.x + 3, b.y + b.height + 6);
         EXPECT_GT(errors.b, errors.r + 0.1f) << "the errors button below it";
         EXPECT_EQ(helper->errorsCount, 1);
+
+        // The errors button opens the error view over everything else.
+        const Engine::Vector2 errorsButton{b.x + b.width, b.y + b.height * 1.5f + 3};
+        const int rowFromBottom = Engine::Renderer::height() - 1 - static_cast<int>(errorsButton.y);
+        Engine::Input::SimulatePointerDown({errorsButton.x, static_cast<float>(rowFromBottom)});
+        boot.harness().StepFrames(1);
+        Engine::Input::SimulatePointerUp({errorsButton.x, static_cast<float>(rowFromBottom)});
+        boot.harness().StepFrames(2);
+        ASSERT_TRUE(helper->openErrorsLog);
+        const std::string viewPath = PicturePath("overlay_errors.png");
+        ASSERT_TRUE(Engine::Renderer::Screenshot(viewPath));
+        std::printf("The error view over the main menu: %s\n", viewPath.c_str());
+        const Engine::Color backdrop = PixelFromTop(900, 600);
+        EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, 1.f) << "the view darkens the scene behind it";
     }
     Engine::Platform::Reset();
     Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot("");
