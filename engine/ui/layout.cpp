@@ -48,6 +48,23 @@ int Depth(const Transform* t) {
     return depth;
 }
 
+// A text asks for its width on one line, and for its height wrapped at its own width.
+float PreferredTextSize(const Text& text, const RectTransform& rt, int axis) {
+    if (text.text.empty()) return 0;
+    TextRequest request;
+    request.text = text.text;
+    request.font = text.font;
+    request.fontSize = static_cast<float>(text.fontSize);
+    request.richText = text.richText;
+    request.wrap = false;
+    if (axis == 1 && text.wrap) {
+        request.wrap = true;
+        request.boxSize = {rt.rect().width, 0};
+    }
+    const TextResult result = TextRenderer::Render(request);
+    return axis == 0 ? result.size.x : result.size.y;
+}
+
 // The rectangle's size on `axis` becomes `size`, its anchors and pivot kept.
 void SetSize(RectTransform& rt, int axis, float size) {
     const float anchorSpan = On(rt.anchorMax, axis) - On(rt.anchorMin, axis);
@@ -82,7 +99,10 @@ void LayoutElement::VisitFields(FieldVisitor& v) {
 
 LayoutSizes GetLayoutSizes(const RectTransform& rt, int axis) {
     LayoutSizes sizes;
-    if (const auto* group = GroupOn(*rt.gameObject())) sizes = group->GetSizes(axis);
+    if (const auto* group = GroupOn(*rt.gameObject()))
+        sizes = group->GetSizes(axis);
+    else if (const Text* text = rt.GetComponent<Text>(); text && text->isActiveAndEnabled())
+        sizes.preferred = PreferredTextSize(*text, rt, axis);
     if (auto* e = rt.GetComponent<LayoutElement>(); e && e->isActiveAndEnabled()) {
         const float min = axis == 0 ? e->minWidth : e->minHeight;
         const float preferred = axis == 0 ? e->preferredWidth : e->preferredHeight;

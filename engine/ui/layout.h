@@ -32,7 +32,8 @@ class LayoutElement : public Component {
     float flexibleWidth = -1, flexibleHeight = -1;
 };
 
-// The sizes `rt` asks for along `axis`: its LayoutElement, else its own layout group's needs.
+// The sizes `rt` asks for along `axis`: its LayoutElement's, else what its own layout group
+// needs, else its text's (one line wide; as high as it wraps at its own width), else 0.
 LayoutSizes GetLayoutSizes(const RectTransform& rt, int axis);
 
 // Something that places rectangles when its canvas is laid out.

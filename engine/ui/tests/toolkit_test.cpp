@@ -131,6 +131,25 @@ TEST_F(UiScene, ContentSizeFitterTakesTheGroupsPreferredSize) {
     EXPECT_NEAR(list->rectTransform()->rect().height, 52, 1e-3f) << "an inactive child takes no space";
 }
 
+TEST_F(UiScene, TextsAskForTheirOwnSize) {
+    GameObject* label = Place("Label", canvasObject->transform(), {0, 0, 10, 10});
+    auto* text = label->AddComponent<Text>();
+    text->text = "Two\nlines";
+    text->fontSize = 20;
+    auto* fitter = label->AddComponent<ContentSizeFitter>();
+    fitter->horizontalFit = fitter->verticalFit = FitMode::PreferredSize;
+    canvas->ApplyLayout();
+    TextRequest oneLine;
+    oneLine.text = text->text;
+    oneLine.fontSize = 20;
+    oneLine.wrap = false;
+    const TextResult expected = TextRenderer::Render(oneLine);
+    ASSERT_GT(expected.size.x, 0);
+    EXPECT_NEAR(label->rectTransform()->rect().width, expected.size.x, 1e-3f);
+    EXPECT_NEAR(label->rectTransform()->rect().height, expected.size.y, 1e-3f);
+    EXPECT_EQ(expected.lineCount, 2);
+}
+
 // A 200 x 100 view at (100, 100) with a 300-high content pivoted at its top.
 class ScrollView : public UiScene {
 protected:
