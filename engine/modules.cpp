@@ -16,15 +16,16 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/immediate_gui.h"
 #include "engine/ui/input_script.h"
 
 namespace Engine {
 
 std::vector<ModuleDef> EngineModules() {
-    return {CoreModule(),        PlatformModule(), RoutineModule(),        TweenModule(),
-            AnimModule(),        RenderModule(),   SpriteRendererModule(), VirtualCameraModule(),
-            CanvasModule(),      PhysicsModule(),  EventSystemModule(),    InputModule(),
-            InputScriptModule(), Http::Module(),   AudioDevice::Module()};
+    return {CoreModule(),   PlatformModule(),     RoutineModule(),        TweenModule(),
+            AnimModule(),   RenderModule(),       SpriteRendererModule(), VirtualCameraModule(),
+            CanvasModule(), ImmediateGuiModule(), PhysicsModule(),        EventSystemModule(),
+            InputModule(),  InputScriptModule(),  Http::Module(),         AudioDevice::Module()};
 }
 
 }  // namespace Engine

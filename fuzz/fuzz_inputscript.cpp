@@ -1,6 +1,7 @@
 // Fuzzes InputScript::Parse with arbitrary bytes as a script file: it must report every
 // failure through its error text rather than throw, and every step it accepts must be one
-// the player can run (a known key, at least two drag points, no negative wait or duration).
+// the player can run (a known key, some text to type, at least two drag points, no negative
+// wait or duration).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,9 @@ void CheckStep(const InputStep& step) {
             break;
         case InputStep::Kind::Key:
             Require(step.key != Engine::KeyCode::None, "a key step without a key");
+            break;
+        case InputStep::Kind::Text:
+            Require(!step.text.empty(), "a text step without text");
             break;
         case InputStep::Kind::WaitFrames:
             Require(step.frames >= 0, "a wait of negative frames");

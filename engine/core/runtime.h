@@ -56,6 +56,8 @@ inline constexpr int Animation = 10;
 inline constexpr int Renderer = 0;
 // Render: the camera brain places the real camera before the renderer draws.
 inline constexpr int VirtualCameras = -10;
+// Render: the developer tools' immediate-mode frame is built, then drawn last by the renderer.
+inline constexpr int ImmediateGui = -5;
 // Render: the audio mix follows the picture (the frame's sound is rendered after its drawing).
 inline constexpr int Audio = 10;
 inline constexpr int RoutinesEndOfFrame = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/runtime.h"
@@ -16,15 +17,21 @@ constexpr int kKeyCount = static_cast<int>(KeyCode::Count);
 constexpr int kButtonCount = 3;
 
 struct QueuedEvent {
+    enum class Kind : std::uint8_t { Pointer, Key, Text, Scroll };
+    Kind kind = Kind::Pointer;
     bool isKey = false;
     KeyCode key = KeyCode::None;
     bool keyDown = false;
     PointerEvent pointer;
+    std::string text;
+    Vector2 scroll;
 };
 
 struct InputState {
     std::vector<QueuedEvent> queue;
     std::vector<PointerEvent> frameEvents;
+    std::string frameText;
+    Vector2 frameScroll;
     std::array<bool, kKeyCount> held{}, down{}, up{};
     std::array<bool, kButtonCount> buttonHeld{}, buttonDown{}, buttonUp{};
     Vector2 mousePosition;
@@ -45,7 +52,7 @@ constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
     "R",         "S",      "T",      "U",      "V",         "W",      "X",         "Y",          "Z",
     "Alpha0",    "Alpha1", "Alpha2", "Alpha3", "Alpha4",    "Alpha5", "Alpha6",    "Alpha7",     "Alpha8",
     "Alpha9",    "F1",     "F2",     "F3",     "F4",        "F5",     "F6",        "F7",         "F8",
-    "F9",        "F10",    "F11",    "F12"};
+    "F9",        "F10",    "F11",    "F12",    "Delete",    "Home",   "End"};
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -105,11 +112,17 @@ void BeginFrame() {
     s.buttonDown.fill(false);
     s.buttonUp.fill(false);
     s.frameEvents.clear();
+    s.frameText.clear();
+    s.frameScroll = {};
     // Swap first: applying cannot queue more, but a handler reading the queue must not see it half done.
     std::vector<QueuedEvent> queue;
     queue.swap(s.queue);
     for (const auto& e : queue) {
-        if (e.isKey)
+        if (e.kind == QueuedEvent::Kind::Text)
+            s.frameText += e.text;
+        else if (e.kind == QueuedEvent::Kind::Scroll)
+            s.frameScroll += e.scroll;
+        else if (e.isKey)
             ApplyKey(s, e.key, e.keyDown);
         else
             ApplyPointer(s, e.pointer);
@@ -117,7 +130,7 @@ void BeginFrame() {
 }
 
 void Queue(QueuedEvent e) {
-    State().queue.push_back(e);
+    State().queue.push_back(std::move(e));
 }
 
 }  // namespace
@@ -169,6 +182,12 @@ int Input::touchCount() {
 const std::vector<PointerEvent>& Input::PointerEvents() {
     return State().frameEvents;
 }
+const std::string& Input::inputString() {
+    return State().frameText;
+}
+Vector2 Input::mouseScrollDelta() {
+    return State().frameScroll;
+}
 
 void Input::SimulatePointerDown(Vector2 position, int pointerId, int button) {
     Queue({.pointer = {PointerPhase::Down, position, pointerId, button}});
@@ -184,6 +203,12 @@ void Input::SimulateKeyDown(KeyCode key) {
 }
 void Input::SimulateKeyUp(KeyCode key) {
     Queue({.isKey = true, .key = key, .keyDown = false});
+}
+void Input::SimulateText(std::string_view utf8) {
+    if (!utf8.empty()) Queue({.kind = QueuedEvent::Kind::Text, .text = std::string(utf8)});
+}
+void Input::SimulateScroll(Vector2 delta) {
+    Queue({.kind = QueuedEvent::Kind::Scroll, .scroll = delta});
 }
 
 void Input::InstallSdlPump() {
@@ -207,6 +232,8 @@ void Input::Reset() {
     auto& s = State();
     s.queue.clear();
     s.frameEvents.clear();
+    s.frameText.clear();
+    s.frameScroll = {};
     s.held.fill(false);
     s.down.fill(false);
     s.up.fill(false);

@@ -11,6 +11,7 @@
 // 1, ... in the order they touched. The first pressed pointer also acts as mouse button 0.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,9 @@ enum class KeyCode {
     F10,
     F11,
     F12,
+    Delete,
+    Home,
+    End,
     Count
 };
 
@@ -116,6 +120,11 @@ public:
 
     // This frame's pointer changes in the order they happened (the event system reads these).
     static const std::vector<PointerEvent>& PointerEvents();
+    // The text typed this frame (UTF-8, from the system's text input; keys that type nothing,
+    // such as Backspace, arrive as keys only).
+    static const std::string& inputString();
+    // The mouse wheel's movement this frame: x right, y away from the user (up), in steps.
+    static Vector2 mouseScrollDelta();
 
     // Queue events for the next Input phase, as the device would.
     static void SimulatePointerDown(Vector2 position, int pointerId = kMousePointerId, int button = 0);
@@ -123,6 +132,8 @@ public:
     static void SimulatePointerUp(Vector2 position, int pointerId = kMousePointerId, int button = 0);
     static void SimulateKeyDown(KeyCode key);
     static void SimulateKeyUp(KeyCode key);
+    static void SimulateText(std::string_view utf8);
+    static void SimulateScroll(Vector2 delta);
 
     // Polls SDL's events (a no-op until SDL's event subsystem runs): pointers and keys go to
     // the queue, a quit event asks the runtime to quit, window focus and minimise become

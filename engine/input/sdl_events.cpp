@@ -39,6 +39,12 @@ KeyCode FromScancode(SDL_Scancode code) {
             return KeyCode::DownArrow;
         case SDL_SCANCODE_0:
             return KeyCode::Alpha0;
+        case SDL_SCANCODE_DELETE:
+            return KeyCode::Delete;
+        case SDL_SCANCODE_HOME:
+            return KeyCode::Home;
+        case SDL_SCANCODE_END:
+            return KeyCode::End;
         default:
             return KeyCode::None;
     }
@@ -145,6 +151,14 @@ void Input::PumpSdlEvents() {
             case SDL_KEYUP:
                 SimulateKeyUp(FromScancode(e.key.keysym.scancode));
                 break;
+            case SDL_TEXTINPUT:
+                SimulateText(e.text.text);
+                break;
+            case SDL_MOUSEWHEEL: {
+                const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+                SimulateScroll({static_cast<float>(e.wheel.x) * flip, static_cast<float>(e.wheel.y) * flip});
+                break;
+            }
             // Touches arrive twice, as fingers and as a synthetic mouse; the fingers are kept.
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {

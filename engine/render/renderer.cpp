@@ -519,6 +519,7 @@ struct RendererState {
     bool passesChanged = false;
     bool resetHooked = false;
     int windowsCreated = 0;
+    Renderer::NativeOverlay overlay;
 };
 
 RendererState& State() {
@@ -560,6 +561,10 @@ void DrawFrame(bool present) {
     s.target->BeginFrame();
     RunPasses();
     s.target->EnsureCleared();
+    if (s.overlay.draw) {
+        SDL_RenderSetClipRect(s.renderer, nullptr);
+        s.overlay.draw(s.renderer);
+    }
     if (present && s.window) SDL_RenderPresent(s.renderer);
 }
 
@@ -738,6 +743,7 @@ void Renderer::Shutdown() {
     auto& s = State();
     RenderInternal::DropUploads();
     s.target.reset();
+    if (s.renderer && s.overlay.release) s.overlay.release(s.renderer);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) {
         SDL_DelEventWatch(WatchWindow, nullptr);
@@ -790,7 +796,7 @@ void Renderer::RenderFrame() {
         RunPasses();
         s.target->ResetClips();
         const std::uint64_t fingerprint = s.target->EndFingerprint();
-        if (fingerprint == s.presented && !s.mustPresent) {
+        if (fingerprint == s.presented && !s.mustPresent && !s.overlay.draw) {
             s.unchanged = true;
             return;
         }
@@ -854,6 +860,16 @@ Color Renderer::ReadPixel(int x, int y) {
     return c;
 }
 
+void Renderer::SetNativeOverlay(NativeOverlay overlay) {
+    if (!overlay.draw) overlay = {};
+    State().overlay = std::move(overlay);
+    State().mustPresent = true;
+}
+
+SDL_Renderer* Renderer::nativeRenderer() {
+    return State().renderer;
+}
+
 std::uint64_t AddDrawPass(DrawPass pass, int order) {
     auto& s = State();
     std::uint64_t token = s.nextPassToken++;
@@ -883,6 +899,7 @@ ModuleDef RenderModule() {
                 SpriteTextures::Clear();
                 TextRenderer::Clear();
                 Renderer::Shutdown();
+                State().overlay = {};
                 State().passes.clear();
                 State().added.clear();
             }};

@@ -16,9 +16,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/math.h"
+
+struct SDL_Renderer;
 
 namespace Engine {
 
@@ -71,6 +74,19 @@ public:
     static std::int64_t framesDrawn();
     // Windows made in this process: one per window backend started.
     static int windowsCreated();
+
+    // The seam of the immediate-mode overlay (engine/ui/immediate_gui.h): `draw` runs in
+    // every drawn frame (and in those Screenshot and ReadPixel draw) after every draw pass,
+    // so it is over everything; `release` runs with the renderer just before it is
+    // destroyed. While one is set a window presents every frame. One at a time; an empty
+    // `draw` removes it.
+    struct NativeOverlay {
+        std::function<void(SDL_Renderer*)> draw;
+        std::function<void(SDL_Renderer*)> release;
+    };
+    static void SetNativeOverlay(NativeOverlay overlay);
+    // The backend's SDL renderer; null without a backend.
+    static SDL_Renderer* nativeRenderer();
 };
 
 // The renderer's place in the frame (the render phase, once Init succeeded) and its reset:

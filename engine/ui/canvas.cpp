@@ -11,6 +11,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/ui_draw.h"
 
 namespace Engine {
@@ -86,7 +87,35 @@ bool BeforeInScene(const Canvas& a, const Canvas& b) {
     return ta->GetSiblingIndex() < tb->GetSiblingIndex();
 }
 
-void Collect(GameObject& object, Canvas& canvas, GroupState state, std::vector<CanvasItem>& out) {
+struct ClipState {
+    bool clipped = false;
+    Rect clip;
+};
+
+// The screen box of a mask's rectangle; nullopt when the canvas is not on screen.
+std::optional<Rect> MaskScreenBox(const Canvas& canvas, const RectTransform& rt) {
+    Vector3 corners[4];
+    rt.GetWorldCorners(corners);
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::optional<Vector2> p = CanvasToScreen(canvas, corners[i]);
+        if (!p) return std::nullopt;
+        x0 = i == 0 ? p->x : std::min(x0, p->x);
+        y0 = i == 0 ? p->y : std::min(y0, p->y);
+        x1 = i == 0 ? p->x : std::max(x1, p->x);
+        y1 = i == 0 ? p->y : std::max(y1, p->y);
+    }
+    return Rect::MinMax(x0, y0, x1, y1);
+}
+
+Rect Intersect(Rect a, Rect b) {
+    const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+    const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1));
+}
+
+void Collect(GameObject& object, Canvas& canvas, GroupState state, ClipState clip,
+             std::vector<CanvasItem>& out) {
     if (!object.activeInHierarchy() || object.IsDestroying()) return;
     // components() rather than GetComponents, which builds a vector per call; on an active
     // object isActiveAndEnabled skips disabled components and those being removed.
@@ -98,11 +127,24 @@ void Collect(GameObject& object, Canvas& canvas, GroupState state, std::vector<C
         state.interactable = state.interactable && g->interactable;
         state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
     }
+    const Mask* mask = nullptr;
+    for (const auto& c : object.components())
+        if (auto* m = dynamic_cast<Mask*>(c.get()); m && m->isActiveAndEnabled()) mask = m;
     for (const auto& c : object.components())
         if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->isActiveAndEnabled())
-            out.push_back({graphic, &canvas, state.alpha, state.blocksRaycasts});
+            out.push_back({graphic, &canvas, state.alpha, state.blocksRaycasts, clip.clipped, clip.clip,
+                           mask && !mask->showMaskGraphic});
     Transform* t = object.transform();
-    for (int i = 0; i < t->childCount(); ++i) Collect(*t->GetChild(i)->gameObject(), canvas, state, out);
+    if (mask) {
+        auto* rt = dynamic_cast<RectTransform*>(t);
+        std::optional<Rect> box = rt ? MaskScreenBox(canvas, *rt) : std::nullopt;
+        // A mask off screen (a world canvas without a camera) shows nothing of its children.
+        const Rect r = box.value_or(Rect{});
+        clip.clip = clip.clipped ? Intersect(clip.clip, r) : r;
+        clip.clipped = true;
+    }
+    for (int i = 0; i < t->childCount(); ++i)
+        Collect(*t->GetChild(i)->gameObject(), canvas, state, clip, out);
 }
 
 }  // namespace
@@ -142,25 +184,28 @@ bool Canvas::isRootCanvas() const {
 }
 
 void Canvas::ApplyLayout() {
-    if (!isRootCanvas() || !IsScreenSpace(*this)) return;
-    RectTransform* rt = gameObject()->rectTransform();
-    if (!rt) {
-        if (!warnedNoRect_)
-            Log::Error("Canvas '" + gameObject()->name() +
-                       "' has no RectTransform; make it with Canvas::CreateRoot");
-        warnedNoRect_ = true;
-        return;
+    if (!isRootCanvas()) return;
+    if (IsScreenSpace(*this)) {
+        RectTransform* rt = gameObject()->rectTransform();
+        if (!rt) {
+            if (!warnedNoRect_)
+                Log::Error("Canvas '" + gameObject()->name() +
+                           "' has no RectTransform; make it with Canvas::CreateRoot");
+            warnedNoRect_ = true;
+            return;
+        }
+        const float s = scaleFactor();
+        const Vector2 screen{static_cast<float>(Platform::ScreenWidth()),
+                             static_cast<float>(Platform::ScreenHeight())};
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+        // The parent rectangle of a root is empty at the origin, so the anchored position is
+        // the screen centre and the size is the whole screen in canvas units.
+        rt->anchoredPosition = screen / 2;
+        rt->sizeDelta = screen / s;
+        rt->SetLocalScale({s, s, 1});
+        rt->SetLocalEulerAngles({0, 0, 0});
     }
-    const float s = scaleFactor();
-    const Vector2 screen{static_cast<float>(Platform::ScreenWidth()),
-                         static_cast<float>(Platform::ScreenHeight())};
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
-    // The parent rectangle of a root is empty at the origin, so the anchored position is
-    // the screen centre and the size is the whole screen in canvas units.
-    rt->anchoredPosition = screen / 2;
-    rt->sizeDelta = screen / s;
-    rt->SetLocalScale({s, s, 1});
-    rt->SetLocalEulerAngles({0, 0, 0});
+    ApplyLayouts(*transform());
 }
 
 Canvas* Canvas::CreateRoot(std::string_view name) {
@@ -223,6 +268,10 @@ float CanvasScaler::ScaleFactorFor(Vector2 screen) const {
     return 1;
 }
 
+void Mask::VisitFields(FieldVisitor& v) {
+    v.Field("showMaskGraphic", showMaskGraphic);
+}
+
 void CanvasGroup::VisitFields(FieldVisitor& v) {
     v.Field("alpha", alpha);
     v.Field("interactable", interactable);
@@ -268,7 +317,7 @@ void CollectCanvasItems(Canvas& canvas, std::vector<CanvasItem>& out) {
     // Groups above the canvas count too, as they do for the canvas's own controls.
     GroupState above;
     if (Transform* p = canvas.transform()->parent()) above = ResolveGroups(*p->gameObject());
-    Collect(*canvas.gameObject(), canvas, above, out);
+    Collect(*canvas.gameObject(), canvas, above, {}, out);
 }
 
 std::optional<Vector2> CanvasToScreen(const Canvas& canvas, Vector3 p) {

@@ -38,9 +38,10 @@ class Canvas : public EnabledKind<Canvas> {
     float scaleFactor() const;
     // A canvas under another canvas is part of that one (drawn and hit-tested with it).
     bool isRootCanvas() const;
-    // Lays a root screen-space canvas over the screen; the draw pass and the event system
-    // call it before they use the canvas, so a resize takes effect in the same frame.
-    // A canvas object without a RectTransform is left alone (with an error logged once).
+    // Lays a root screen-space canvas over the screen, then runs the layout groups and
+    // fitters in it (layout.h); the draw pass and the event system call it before they use
+    // the canvas, so a resize or a new child takes effect in the same frame. A screen-space
+    // canvas object without a RectTransform is left alone (with an error logged once).
     void ApplyLayout();
 
     // A new root object with a RectTransform and a Canvas, in the active scene. Use it
@@ -93,6 +94,17 @@ class CanvasGroup : public Component {
     bool ignoreParentGroups = false;
 };
 
+// Clips what its object's children draw to the screen box of its rectangle (the axis-aligned
+// box around its corners), and keeps pointers outside that box from reaching them. Masks
+// nest: a child inside two masks is clipped to both. The object's own graphic is drawn
+// unclipped by this mask (hidden when showMaskGraphic is off, yet still hit).
+class Mask : public Component {
+    ENGINE_COMPONENT(Mask)
+    void VisitFields(FieldVisitor& visitor) override;
+
+    bool showMaskGraphic = true;
+};
+
 // What the groups from an object up to its canvas add up to.
 struct GroupState {
     float alpha = 1;
@@ -122,6 +134,11 @@ struct CanvasItem {
     // Canvas groups' alpha product from the graphic up.
     float groupAlpha = 1;
     bool blocksRaycasts = true;
+    // Inside a Mask: only the part within `clip` (screen pixels) is drawn and hit.
+    bool clipped = false;
+    Rect clip;
+    // The graphic of a mask whose showMaskGraphic is off: hit, not drawn.
+    bool hidden = false;
 };
 // Every active, enabled graphic of a root canvas in draw order (bottom first).
 std::vector<CanvasItem> CollectCanvasItems(Canvas& canvas);

@@ -54,6 +54,12 @@ void Dispatch() {
     const std::vector<PointerEvent> events = Input::PointerEvents();
     for (const auto& e : events)
         if (EventSystem* system = EventSystem::current()) system->Process(e);
+    const Vector2 wheel = Input::mouseScrollDelta();
+    if (wheel.x != 0 || wheel.y != 0)
+        if (EventSystem* system = EventSystem::current()) {
+            const Vector3 at = Input::mousePosition();
+            system->ProcessScroll({at.x, at.y}, wheel);
+        }
 }
 
 }  // namespace
@@ -93,6 +99,7 @@ RaycastHit EventSystem::RaycastUI(Vector2 screen) {
         CollectCanvasItems(canvas, items);
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
             if (!it->graphic->raycastTarget || !it->blocksRaycasts) continue;
+            if (it->clipped && !it->clip.Contains(screen)) continue;
             if (it->graphic->ContainsCanvasPoint(*point))
                 return {it->graphic->gameObject(), it->graphic, &canvas, CameraOf(canvas)};
         }
@@ -121,6 +128,18 @@ void EventSystem::Process(const PointerEvent& e) {
     if (e.pointerId != pressPointer_) return;
     if (e.phase == PointerPhase::Move) Move(e);
     if (e.phase == PointerPhase::Up) Release(e);
+}
+
+void EventSystem::ProcessScroll(Vector2 position, Vector2 delta) {
+    RaycastHit hit = Raycast(position);
+    GameObject* target = FindHandler<IScrollHandler>(hit.object);
+    if (!target) return;
+    PointerEventData data;
+    data.position = position;
+    data.scrollDelta = delta;
+    data.pointerCurrentRaycast = hit.object;
+    data.pressEventCamera = hit.camera;
+    Deliver<IScrollHandler>(target, "OnScroll", [&](IScrollHandler& h) { h.OnScroll(data); });
 }
 
 void EventSystem::Press(const PointerEvent& e) {

@@ -35,6 +35,8 @@ struct PointerEventData {
     GameObject* pointerPress = nullptr;
     GameObject* pointerCurrentRaycast = nullptr;
     bool dragging = false;
+    // Wheel steps of a scroll event: x right, y up.
+    Vector2 scrollDelta;
 };
 
 class IPointerDownHandler {
@@ -66,6 +68,13 @@ class IEndDragHandler {
 public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& data) = 0;
+};
+
+// The mouse wheel over an object: the first handler from what lies under the pointer up.
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& data) = 0;
 };
 
 // The top-most thing under a screen point.
@@ -109,6 +118,8 @@ class EventSystem : public EnabledKind<EventSystem> {
 
     // Feeds one pointer event; the dispatcher calls it for each of the frame's events.
     void Process(const PointerEvent& event);
+    // Sends a wheel movement at a screen point to the scroll handler there.
+    void ProcessScroll(Vector2 position, Vector2 delta);
 
 private:
     void Press(const PointerEvent& event);

@@ -54,6 +54,11 @@ InputStep ReadStep(const Json& j) {
         step.kind = InputStep::Kind::Key;
         step.key = KeyCodeFromName(j.value("key", ""));
         if (step.key == KeyCode::None) throw std::runtime_error("unknown key \"" + j.value("key", "") + "\"");
+    } else if (type == "text") {
+        step.kind = InputStep::Kind::Text;
+        if (!j.contains("text") || !j["text"].is_string() || j["text"].get<std::string>().empty())
+            throw std::runtime_error("a text step needs a non-empty \"text\"");
+        step.text = j["text"].get<std::string>();
     } else if (type == "wait") {
         // Read wide first: a count past int's range must be refused, not wrapped around.
         if (j.contains("frames") && j["frames"].is_number_integer() && j["frames"].get<std::int64_t>() >= 0 &&
@@ -180,6 +185,9 @@ bool Advance(PlayerState& s, const InputStep& step) {
                 return false;
             }
             Input::SimulateKeyUp(step.key);
+            return true;
+        case InputStep::Kind::Text:
+            Input::SimulateText(step.text);
             return true;
         case InputStep::Kind::WaitFrames:
             return call >= step.frames;

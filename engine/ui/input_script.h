@@ -8,6 +8,7 @@
 //                                            world position through the main camera
 //   {"type": "drag", "points": [[x, y], ...], "seconds": 0.5}   screen pixels, at least 2 points
 //   {"type": "key", "key": "Escape"}         down one frame, up the next
+//   {"type": "text", "text": "1234"}         typed in one frame (UTF-8), as the system's text input
 //   {"type": "wait", "frames": 3}  or  {"type": "wait", "seconds": 0.5}
 // A tap is down in one frame and up in the next. A step that cannot be played (an object
 // not found, no main camera) is logged as an error and skipped.
@@ -25,10 +26,11 @@
 namespace Engine {
 
 struct InputStep {
-    enum class Kind { TapScreen, TapWorld, TapObject, Drag, Key, WaitFrames, WaitSeconds };
+    enum class Kind { TapScreen, TapWorld, TapObject, Drag, Key, Text, WaitFrames, WaitSeconds };
     Kind kind = Kind::WaitFrames;
     Vector2 point;
     std::string object;
+    std::string text;
     std::vector<Vector2> points;
     float seconds = 0;
     int frames = 0;

@@ -159,10 +159,16 @@ void DrawCanvases(RenderTarget& target) {
         canvas->ApplyLayout();
         CollectCanvasItems(*canvas, s.items);
         for (const CanvasItem& item : s.items) {
+            if (item.hidden) continue;
+            if (item.clipped) {
+                if (item.clip.width <= 0 || item.clip.height <= 0) continue;
+                target.PushClipRect(item.clip);
+            }
             if (auto* image = dynamic_cast<Image*>(item.graphic))
                 DrawImage(target, *canvas, *image, item.groupAlpha);
             else if (auto* text = dynamic_cast<Text*>(item.graphic))
                 DrawText(target, *canvas, *text, item.groupAlpha);
+            if (item.clipped) target.PopClipRect();
         }
     }
 }

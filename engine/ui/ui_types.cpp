@@ -6,6 +6,9 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/scroll_view.h"
 
 namespace Engine {
 
@@ -20,6 +23,13 @@ void RegisterUiTypes() {
     TypeRegistry::Register<ToggleGroup>();
     TypeRegistry::Register<Slider>();
     TypeRegistry::Register<EventSystem>();
+    TypeRegistry::Register<Mask>();
+    TypeRegistry::Register<InputField>();
+    TypeRegistry::Register<ScrollRect>();
+    TypeRegistry::Register<LayoutElement>();
+    TypeRegistry::Register<HorizontalLayoutGroup>();
+    TypeRegistry::Register<VerticalLayoutGroup>();
+    TypeRegistry::Register<ContentSizeFitter>();
 }
 
 }  // namespace Engine

@@ -4,7 +4,8 @@
 namespace Engine {
 
 // Registers Canvas, CanvasScaler, CanvasGroup, Image, Text, Button, Toggle, ToggleGroup,
-// Slider and EventSystem.
+// Slider, EventSystem, Mask, InputField, ScrollRect, LayoutElement, HorizontalLayoutGroup,
+// VerticalLayoutGroup and ContentSizeFitter.
 void RegisterUiTypes();
 
 }  // namespace Engine

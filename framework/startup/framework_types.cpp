@@ -10,6 +10,7 @@
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "framework/core/core_types.h"
+#include "framework/devtools/test_helper.h"
 #include "framework/localization/localization_types.h"
 #include "framework/scenes/scene_types.h"
 #include "framework/ui/ui_types.h"
@@ -19,13 +20,14 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 11> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 12> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
     Engine::RegisterUiTypes,
     RegisterCoreTypes,
     RegisterUiTypes,
+    RegisterDevtoolsTypes,
     SceneManagement::RegisterSceneTypes,
     RegisterUtilityTypes,
     RegisterLocalizationTypes,

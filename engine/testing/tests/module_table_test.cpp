@@ -25,7 +25,7 @@ TEST(ModuleTableTest, EachPhaseRunsItsModulesInTheWrittenOrder) {
         {FramePhase::AfterFixedUpdate, {"routines"}},
         {FramePhase::Routines, {"routines"}},
         {FramePhase::Tweens, {"tweens", "anim"}},
-        {FramePhase::Render, {"render.virtual_camera", "render", "audio"}},
+        {FramePhase::Render, {"render.virtual_camera", "ui.immediate_gui", "render", "audio"}},
         {FramePhase::EndOfFrame, {"routines"}},
     };
     for (const auto& [phase, expected] : phases)

@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{R"([{"type":"key","key":"Hyper"}])", "unknown key"},
                       BadScript{R"([{"type":"tap","screen":[1]}])", "[x, y]"},
                       BadScript{R"([{"type":"wait","frames":-3}])", "not negative"},
-                      BadScript{R"([{"type":"wait","frames":4294967297}])", "up to 2147483647"}));
+                      BadScript{R"([{"type":"wait","frames":4294967297}])", "up to 2147483647"},
+                      BadScript{R"([{"type":"text","text":""}])", "a text step needs a non-empty"}));
 
 }  // namespace
 }  // namespace Engine::UiTest
