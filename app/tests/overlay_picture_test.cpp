@@ -14,7 +14,6 @@
 #include "engine/render/renderer.h"
 #include "framework/core/service_container.h"
 #include "framework/devtools/test_helper.h"
-#include "framework/localization/localization_resources.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
 
@@ -43,7 +42,6 @@ Engine::Color PixelFromTop(float x, float y) {
 }
 
 TEST(OverlayPictureTest, TheOverlayIsDrawnOverTheMainMenu) {
-    Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot(PROFESSIONS_BUILT_SOUNDS_DIR);
     Engine::Platform::SetScreenSize(1280, 720);
     {
         Kormo::Testing::TestBoot boot{ShippedGame()};
@@ -85,7 +83,6 @@ TEST(OverlayPictureTest, TheOverlayIsDrawnOverTheMainMenu) {
         EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, 1.f) << "the view darkens the scene behind it";
     }
     Engine::Platform::Reset();
-    Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot("");
 }
 
 }  // namespace
