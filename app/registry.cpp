@@ -7,6 +7,7 @@
 
 #include "audio/facade/audio_toggle.h"
 #include "framework/startup/framework_types.h"
+#include "game/scenes/scenes_types.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
@@ -25,6 +26,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::RegisterMotionTypes);
     modules.push_back(Game::RegisterSoundTypes);
     modules.push_back(Game::Tutorials::RegisterTutorialTypes);
+    modules.push_back(Game::RegisterScenesTypes);
     return modules;
 }
 

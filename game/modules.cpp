@@ -4,12 +4,13 @@
 #include "audio/modules.h"
 #include "engine/modules.h"
 #include "framework/modules.h"
+#include "game/scenes/scenes_module.h"
 #include "game/tutorials/tutorials_module.h"
 
 namespace Game {
 
 std::vector<Engine::ModuleDef> GameModules() {
-    return {Tutorials::TutorialsModule()};
+    return {Tutorials::TutorialsModule(), ScenesModule()};
 }
 
 void InstallAllModules() {

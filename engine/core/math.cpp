@@ -115,8 +115,16 @@ Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
 }
 
 Matrix4x4 Matrix4x4::Inverse() const {
-    // Affine inverse: invert the 3x3 part, then the translation.
-    const float a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6], i = m[10];
+    // Affine inverse: invert the 3x3 part, then the translation. A flat object (z scale 0, as
+    // an aspect fit sets it) has no z axis to invert; 2D math reads x and y only, so the
+    // missing axis is taken as the unit normal of the other two. The inverse then stays exact
+    // for x and y and finite, where giving up would place points as if the object were not
+    // there.
+    Vector3 zAxis{m[8], m[9], m[10]};
+    if (zAxis.SqrMagnitude() < 1e-12f)
+        zAxis = Vector3::Cross({m[0], m[1], m[2]}, {m[4], m[5], m[6]}).Normalized();
+    const float a = m[0], b = m[4], c = zAxis.x, d = m[1], e = m[5], f = zAxis.y, g = m[2], h = m[6],
+                i = zAxis.z;
     float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
     Matrix4x4 r;
     if (std::fabs(det) < 1e-12f) return r;

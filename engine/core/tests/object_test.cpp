@@ -1,6 +1,7 @@
 // Objects, components, their lifecycle, handles and deferred destruction.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,31 @@ TEST_F(ObjectTest, TransformsComposeParentRotationAndScale) {
     EXPECT_NEAR(c->transform()->position().y, 5.f, 1e-4f);
     c->transform()->SetLocalEulerAngles({0, 0, 450});
     EXPECT_FLOAT_EQ(c->transform()->localEulerAngles().z, 450.f) << "angles past 360 are kept as set";
+}
+
+// An aspect fit flattens objects with a z scale of 0: the inverse must still undo x and y.
+TEST_F(ObjectTest, AFlatParentStillInvertsItsPlaneExactlyAndFinitely) {
+    auto* p = GameObject::Create("Flat");
+    p->transform()->SetLocalPosition({1, -2, 0});
+    p->transform()->SetLocalEulerAngles({0, 0, 30});
+    p->transform()->SetLocalScale({2, 3, 0});
+    auto* c = GameObject::Create("C", p->transform());
+    c->transform()->SetLocalPosition({0.5f, -0.25f, 0});
+
+    const Vector3 world = c->transform()->position();
+    const Vector3 back = p->transform()->InverseTransformPoint(world);
+    EXPECT_NEAR(back.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(back.y, -0.25f, 1e-4f);
+    EXPECT_TRUE(std::isfinite(back.z));
+    const Vector3 offPlane = p->transform()->InverseTransformPoint({world.x, world.y, -10});
+    EXPECT_NEAR(offPlane.x, 0.5f, 1e-4f) << "a point seen from the camera's depth maps to the same x";
+    EXPECT_NEAR(offPlane.y, -0.25f, 1e-4f);
+
+    c->transform()->SetPosition({4, 4, 0});
+    EXPECT_NEAR(c->transform()->position().x, 4.f, 1e-4f) << "placing a child in the world still works";
+    EXPECT_NEAR(c->transform()->position().y, 4.f, 1e-4f);
+    const Matrix4x4 inverse = p->transform()->worldToLocalMatrix();
+    for (float v : inverse.m) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST_F(ObjectTest, EulerAnglesRoundTrip) {

@@ -176,6 +176,17 @@ TEST_F(EventRouting, RotatedAndScaledRectanglesAreHitWhereTheyAreDrawn) {
     EXPECT_FALSE(EventSystem::RaycastUI({505, 300}));
 }
 
+TEST_F(EventRouting, AFlatPanelWithZScaleZeroIsHitWhereItIsDrawn) {
+    GameObject* panel = Place("Flat", canvasObject->transform(), {200, 100, 400, 400});
+    panel->transform()->SetLocalScale({1, 1, 0});
+    GameObject* button = PlaceImage("Inside", {50, 50, 100, 100}, panel->transform());
+    button->rectTransform()->SetLocalScale({0.5f, 0.5f, 0});
+    // The button spans 250..300 by 150..200 on screen: half its size, 50 px into the panel.
+    EXPECT_EQ(EventSystem::RaycastUI({260, 160}).object, button);
+    EXPECT_FALSE(EventSystem::RaycastUI({310, 160})) << "beyond the half-size button";
+    EXPECT_FALSE(EventSystem::RaycastUI({60, 60})) << "where the button would be without the panel";
+}
+
 TEST_F(EventRouting, WorldHookGetsWhatTheInterfaceDoesNotCover) {
     GameObject* sprite = GameObject::Create("Sprite");
     auto* worldRecorder = sprite->AddComponent<Recorder>();
