@@ -8,6 +8,7 @@
 #include "audio/facade/audio_toggle.h"
 #include "framework/startup/framework_types.h"
 #include "game/scenes/scenes_types.h"
+#include "game/shell/shell_ui_types.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
@@ -27,6 +28,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::RegisterSoundTypes);
     modules.push_back(Game::Tutorials::RegisterTutorialTypes);
     modules.push_back(Game::RegisterScenesTypes);
+    modules.push_back(Game::RegisterShellUITypes);
     return modules;
 }
 

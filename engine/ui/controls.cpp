@@ -69,6 +69,8 @@ void Button::OnPointerClick(PointerEventData&) {
 
 void Toggle::VisitFields(FieldVisitor& v) {
     VisitSelectableFields(v);
+    // Before the state, so that the state loaded shows on the mark.
+    v.Field("checkmark", checkmark);
     bool on = isOn_;
     v.Field("isOn", on);
     SetIsOnWithoutNotify(on);

@@ -1,0 +1,8 @@
+// Registration of the shell's interface component types and their bindable operations.
+#pragma once
+
+namespace Game {
+
+void RegisterShellUITypes();
+
+}  // namespace Game
