@@ -37,6 +37,7 @@ void PlayerCharacter::UpdateSkin() {
         Engine::Log::Warning(where + ": no skeleton to dress");
         return;
     }
+    ShowChosenKid(*kid, where);
     const std::optional<std::string> skin =
         selector ? selector->GetSkin(id_, profession.get()) : std::optional<std::string>();
     if (!skin || skin->empty()) {
@@ -48,6 +49,25 @@ void PlayerCharacter::UpdateSkin() {
     }
     kid->SetSkin(*skin);
     kid->SetSlotsToSetupPose();
+}
+
+void PlayerCharacter::ShowChosenKid(Engine::SkeletonAnimation& kid, const std::string& where) {
+    const std::string& current = kid.skeletonDataAsset();
+    if (!current.starts_with(kKidSkeletonFolder)) return;
+    const std::string wanted = std::string(kKidSkeletonFolder) + std::string(CharacterName(id_));
+    if (current == wanted) return;
+    std::shared_ptr<const Engine::SkeletonData> rig = Engine::SkeletonData::Load(wanted);
+    if (!rig) {
+        Engine::Log::Warning(where + ": no rig '" + wanted + "' for the kid " +
+                             std::string(CharacterName(id_)) + "; the rig '" + current + "' stays");
+        return;
+    }
+    // A new rig starts from its setup pose with empty tracks: the clip the scene started goes on.
+    const std::shared_ptr<Engine::TrackEntry> playing = kid.GetCurrent(0);
+    const std::string clip = playing ? playing->animationName() : std::string();
+    const bool loop = playing && playing->loop;
+    kid.SetSkeletonData(std::move(rig));
+    if (!clip.empty() && kid.HasAnimation(clip)) kid.SetAnimation(0, clip, loop);
 }
 
 void PlayerAnimations::VisitFields(Engine::FieldVisitor& v) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/anim/skeleton.h"
@@ -30,16 +31,22 @@ class PlayerCharacter : public Engine::Component {
     // Forgets the choice (the module's reset: a new run).
     static void ResetID() { id_ = CharacterID::Zumbel; }
 
-    // Sets the skin the table gives for ID and this scene's profession, then puts the slots
-    // back to their setup pose. A kid or profession missing from the table keeps the current
-    // skin and is logged with both names.
+    // Each kid has a rig of its own (kKidSkeletonFolder + the kid's name): a skeleton showing
+    // one of the kids' rigs is given the chosen kid's first (a missing rig is logged and the
+    // current one stays). Then it sets the skin the table gives for ID and this scene's
+    // profession and puts the slots back to their setup pose. A kid or profession missing
+    // from the table keeps the current skin and is logged with both names.
     void UpdateSkin();
+
+    static constexpr std::string_view kKidSkeletonFolder = "Characters/Kids/";
 
     std::shared_ptr<const PlayerSkinData> selector;
     std::shared_ptr<const Profession> profession;
     Engine::Handle<Engine::SkeletonAnimation> skeleton;
 
 private:
+    void ShowChosenKid(Engine::SkeletonAnimation& kid, const std::string& where);
+
     static inline CharacterID id_ = CharacterID::Zumbel;
 };
 
