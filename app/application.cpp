@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
+#include "engine/core/resources.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scenedata.h"
@@ -23,7 +24,6 @@
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/input_script.h"
-#include "framework/localization/localization_resources.h"
 #include "game/modules.h"
 
 namespace Professions {
@@ -74,6 +74,11 @@ public:
 };
 
 int RunGame(const Options& options);
+
+// One line a scene change, so that the log of a scripted run says where the game went.
+void LogActiveScene(Engine::Scene /*from*/, Engine::Scene to) {
+    Engine::Log::Info("Active scene: " + (to.IsValid() ? to.name() : std::string("none")));
+}
 
 }  // namespace
 
@@ -247,7 +252,8 @@ int RunGame(const Options& options) {
 
     std::string assets = options.assetsDir.empty() ? std::string(PROFESSIONS_ASSETS_DIR) : options.assetsDir;
     SceneManager::SetAssetsRoot(assets);
-    Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot(PROFESSIONS_BUILT_SOUNDS_DIR);
+    // The rigs, sounds and voices the build made live beside the shipped resources.
+    Resources::SetBuiltRoot(PROFESSIONS_BUILT_CONTENT_DIR);
     // Before anything reads the settings, which check their first scene against this list.
     if (!SceneManager::LoadBuildList(assets + "/build.json")) return 1;
     // A component type name registered twice would make scene data ambiguous: never start.
@@ -288,6 +294,7 @@ int RunGame(const Options& options) {
         InputScriptPlayer::Play(std::move(*script));
     }
 
+    SceneManager::activeSceneChanged.Add(&LogActiveScene);
     const Kormo::StartupHooks hooks = MakeStartupHooks();
     hooks.Run(Kormo::StartupPhase::BeforeFirstScene);
     std::string first = options.scene.empty() ? SceneManager::BuildList().front().name : options.scene;

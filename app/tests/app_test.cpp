@@ -327,4 +327,24 @@ TEST(InputScriptRunTest, PauseButtonOpensThePausePanelAndResumeClosesIt) {
     EXPECT_GT(sky[2], 200) << "resumed, the panel and its dimming are gone, got blue " << sky[2];
 }
 
+// The play button of the main menu leads to the school room: the log says so and the last
+// picture is the classroom's green board.
+TEST(InputScriptRunTest, ThePlayButtonEndsInTheSchoolRoom) {
+    const std::string script = " --input-script " + ScriptPath("main_menu_play.json");
+    const std::string log = TestPath("play.log");
+    const std::string end = TestPath("play_end.png");
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --frames 330 --log-file " + log + " --screenshot " + end + script, &out),
+              0)
+        << out;
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Active scene: SchoolRoom"), std::string::npos) << text.str();
+    const auto board = PixelOf(end, 640, 250);
+    EXPECT_GT(board[1], board[0] + 40)
+        << "the green board of the school room, got " << board[0] << "," << board[1] << "," << board[2];
+    EXPECT_LT(board[2], 120) << "no sky: the main menu is gone";
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The shipped main menu on the framework's test boot with every layer's types: the sound
-// toggle mutes the game and shows its off picture.
+// toggle mutes the game and shows its off picture, and the play button leads to the school room.
 #include <gtest/gtest.h>
 
 #include "app/registry.h"
@@ -54,6 +54,13 @@ TEST_F(ShippedMainMenuTest, TheSoundToggleMutesTheGameAndShowsItsOffPicture) {
     ASSERT_TRUE(harness().Tap("SoundToggle"));
     EXPECT_FALSE(Kormo::Audio::AudioControllerBase::IsMuted());
     EXPECT_FALSE(off->activeSelf());
+    EXPECT_FALSE(harness().LogContains(Engine::LogLevel::Error, "")) << harness().LogText();
+}
+
+TEST_F(ShippedMainMenuTest, ThePlayButtonLeadsToTheSchoolRoom) {
+    ASSERT_TRUE(harness().Tap("PlayButton")) << harness().LogText();
+    boot.FinishTransition();
+    EXPECT_EQ(SceneLoaderBase::GetCurrentSceneName(), "SchoolRoom");
     EXPECT_FALSE(harness().LogContains(Engine::LogLevel::Error, "")) << harness().LogText();
 }
 

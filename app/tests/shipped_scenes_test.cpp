@@ -6,7 +6,6 @@
 #include "app/registry.h"
 #include "engine/core/log.h"
 #include "engine/ui/input_script.h"
-#include "framework/localization/localization_resources.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
 #include "framework/ui/dialogue_panel.h"
@@ -32,11 +31,6 @@ Kormo::Testing::TestBootDef ShippedGame() {
 
 class MainMenuTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot(PROFESSIONS_BUILT_SOUNDS_DIR);
-    }
-    static void TearDownTestSuite() { Kormo::Localization::LocalizationResources::SetBuiltSoundsRoot(""); }
-
     void SetUp() override {
         ASSERT_TRUE(boot.booted());
         boot.harness().StepFrames(1);  // the boot switch to the main menu begins

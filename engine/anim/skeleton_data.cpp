@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 
 namespace Engine {
@@ -300,7 +301,8 @@ std::shared_ptr<const SkeletonData> SkeletonData::Load(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.find("..") != std::string_view::npos) {
         Log::Error("Skeleton: the path '" + std::string(path) + "' is refused (empty, absolute or with ..)");
     } else {
-        std::string file = SceneManager::AssetsRoot() + "/Resources/" + std::string(path) + ".json";
+        std::string file = Resources::FindFile(std::string(path) + ".json");
+        if (file.empty()) file = SceneManager::AssetsRoot() + "/Resources/" + std::string(path) + ".json";
         std::ifstream in(file);
         if (!in) {
             Log::Error("Skeleton: " + file + " cannot be read");

@@ -51,8 +51,16 @@ bool Allowed(std::string_view path, std::string_view call) {
     return false;
 }
 
+std::string& BuiltRootValue() {
+    static std::string root;
+    return root;
+}
+
+// The file to read for a path and extension: the shipped one, else the built one, else the
+// shipped name (so that messages name where the file was expected).
 std::string FileFor(std::string_view path, std::string_view extension) {
-    return Resources::Root() + "/" + std::string(path) + std::string(extension);
+    std::string file = Resources::FindFile(std::string(path) + std::string(extension));
+    return file.empty() ? Resources::Root() + "/" + std::string(path) + std::string(extension) : file;
 }
 
 std::optional<std::string> ReadFile(const std::string& file) {
@@ -68,6 +76,25 @@ std::optional<std::string> ReadFile(const std::string& file) {
 std::string Resources::Root() {
     const std::string& assets = SceneManager::AssetsRoot();
     return assets.empty() ? std::string("Resources") : assets + "/Resources";
+}
+
+void Resources::SetBuiltRoot(std::string root) {
+    BuiltRootValue() = std::move(root);
+}
+
+const std::string& Resources::BuiltRoot() {
+    return BuiltRootValue();
+}
+
+std::string Resources::FindFile(std::string_view pathWithExtension) {
+    if (!PathProblem(pathWithExtension).empty()) return {};
+    std::error_code ec;
+    std::string shipped = Root() + "/" + std::string(pathWithExtension);
+    if (std::filesystem::is_regular_file(shipped, ec)) return shipped;
+    if (BuiltRootValue().empty()) return {};
+    std::string built = BuiltRootValue() + "/" + std::string(pathWithExtension);
+    if (std::filesystem::is_regular_file(built, ec)) return built;
+    return {};
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view path) {

@@ -1,4 +1,6 @@
-// Assets by path under <assets>/Resources (SceneManager::AssetsRoot() + "/Resources").
+// Assets by path under <assets>/Resources (SceneManager::AssetsRoot() + "/Resources"), and
+// then under the built root: a second folder of the same layout that the build fills with
+// generated content (character rigs, sound effects, voices), kept out of the source tree.
 //
 // Paths use '/', leave out the extension and are relative to the resources folder:
 // "Levels/Farm" finds Resources/Levels/Farm.txt, .json, .xml or .bytes (first found).
@@ -38,6 +40,13 @@ public:
 
     // The resources folder itself.
     static std::string Root();
+    // The folder of content made at build time, searched after Root(); "" for none. It is
+    // configuration like the assets root: set once by the program or a test, not reset.
+    static void SetBuiltRoot(std::string root);
+    static const std::string& BuiltRoot();
+    // The file of a resource path with its extension ("Sprites/Star.json"): under Root() when
+    // there, else under the built root when there, else "". Refused paths give "".
+    static std::string FindFile(std::string_view pathWithExtension);
     // Forgets the cached templates.
     static void Reset();
 };

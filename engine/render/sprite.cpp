@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/render/texture_impl.h"
@@ -255,7 +256,8 @@ Texture TextureFromSource(const nlohmann::json& src, std::string& error) {
             error = "\"png\" must be a path relative to Resources, without \"..\"";
             return {};
         }
-        std::string file = ResourcesRoot() + src["png"].get<std::string>();
+        std::string file = Resources::FindFile(src["png"].get<std::string>());
+        if (file.empty()) file = ResourcesRoot() + src["png"].get<std::string>();
         return Cached("png:" + file, [&] { return MakePng(file, error); });
     }
     if (src.contains("shape")) {
@@ -334,7 +336,8 @@ Sprite Sprite::Load(std::string_view path) {
     Sprite result = [&] {
         if (!SafeRelative(path))
             return Placeholder(name, "the path must be relative to Resources, without \"..\"");
-        std::string file = ResourcesRoot() + name + ".json";
+        std::string file = Resources::FindFile(name + ".json");
+        if (file.empty()) file = ResourcesRoot() + name + ".json";
         std::ifstream in(file);
         if (!in) return Placeholder(name, "file not found: " + file);
         nlohmann::json j = nlohmann::json::parse(in, nullptr, false);

@@ -1,6 +1,8 @@
 // Language switches, the text-table result handler and the lookups behind localization_manager.h.
 #include "framework/localization/localization_manager.h"
 
+#include <cctype>
+
 #include "engine/core/runtime.h"
 #include "framework/core/debug.h"
 #include "framework/localization/loadable_lang_text.h"
@@ -16,12 +18,14 @@ Engine::ModuleDef LocalizationManager::Module() {
     return {.name = "localization.manager", .reset = [] {
                 storage_.reset();
                 localization_text_.reset();
+                reported_missing_.clear();
             }};
 }
 
 void LocalizationManager::Initialize(std::unique_ptr<LocalizationStorage> storage,
                                      Languages::Language target) {
     storage_ = std::move(storage);
+    reported_missing_.clear();
     if (!storage_) return;
     if (target != Languages::Language::None)
         storage_->InitLanguage(target);
@@ -30,6 +34,7 @@ void LocalizationManager::Initialize(std::unique_ptr<LocalizationStorage> storag
 }
 
 void LocalizationManager::SetLanguage(Languages::Language lang) {
+    reported_missing_.clear();
     if (storage_) storage_->InitLanguage(lang);
 }
 
@@ -96,7 +101,10 @@ LocalizationStorage::Clip LocalizationManager::GetSound(std::string_view name) {
     }
     LocalizationStorage::Clip clip;
     if (storage_->TryGetSoundLang(name, clip) || storage_->TryGetSoundNonLang(name, clip)) return clip;
-    KormoDebugExtensions::Error(KormoDebug::Localization, "Sound [" + std::string(name) + "] not found!");
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (reported_missing_.insert(std::move(key)).second)
+        KormoDebugExtensions::Error(KormoDebug::Localization, "Sound [" + std::string(name) + "] not found!");
     return nullptr;
 }
 

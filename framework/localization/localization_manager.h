@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,9 @@ public:
         return GetString(key, Localization::LocalizationText::empty);
     }
     // The clip of that name (any case): the language's clip, else the shared one; null
-    // (logged) when there is none or no storage is installed yet.
+    // (logged) when there is none or no storage is installed yet. A missing name is logged
+    // once per installed storage and language, so that a sound asked for every frame or
+    // every round does not flood the log.
     static Localization::LocalizationStorage::Clip GetSound(std::string_view name);
 
     // ".json" for the JSON formats, ".xml" for the XML ones, "" otherwise.
@@ -63,6 +66,8 @@ private:
 
     static inline std::unique_ptr<Localization::LocalizationStorage> storage_;
     static inline std::shared_ptr<Localization::LocalizationText> localization_text_;
+    // Lower-case names of the clips reported missing since the last storage or language change.
+    static inline std::set<std::string, std::less<>> reported_missing_;
 };
 
 }  // namespace Kormo

@@ -17,19 +17,20 @@ using Utility::KormoDebugExtensions;
 
 namespace {
 
-// The folder names come from constants and enumerator names, never from outside input.
+// The clips of a folder of the resources, then those of the same folder of the built root. The
+// folder names come from constants and enumerator names, never from outside input.
 std::vector<LocalizationStorage::Clip> LoadClips(std::string_view folder) {
-    return Engine::AudioClip::LoadFolder(Engine::Resources::Root() + "/" + std::string(folder));
+    auto clips = Engine::AudioClip::LoadFolder(Engine::Resources::Root() + "/" + std::string(folder));
+    if (Engine::Resources::BuiltRoot().empty()) return clips;
+    auto built = Engine::AudioClip::LoadFolder(Engine::Resources::BuiltRoot() + "/" + std::string(folder));
+    clips.insert(clips.end(), built.begin(), built.end());
+    return clips;
 }
 
 }  // namespace
 
 LocalizationResources::LocalizationResources() {
     for (const Clip& clip : LoadClips(nonlanguage_path)) AddSound(clip, nonlanguage_sounds);
-    if (built_sounds_root.empty()) return;
-    for (const Clip& clip :
-         Engine::AudioClip::LoadFolder(built_sounds_root + "/" + std::string(nonlanguage_path)))
-        AddSound(clip, nonlanguage_sounds);
 }
 
 void LocalizationResources::InitLanguage() {

@@ -15,21 +15,16 @@ public:
     static constexpr std::string_view nonlanguage_path = "Sounds/NonLanguage/";
 
     // Loads every clip of "Sounds/NonLanguage/" as the clips shared by all languages, from the
-    // resources and then from the built sounds' root when one is set.
+    // resources and then from the engine's built root (Engine::Resources::BuiltRoot) when one
+    // is set.
     LocalizationResources();
-
-    // A second root whose "Sounds/NonLanguage/" holds clips made at build time; "" for none.
-    // Set once by the composition root before the localization starts.
-    static void SetBuiltSoundsRoot(std::string root) { built_sounds_root = std::move(root); }
 
     // InitLanguage(Languages::DetectLanguage(true)).
     void InitLanguage() override;
-    // Replaces the language clips with "Sounds/MultiLanguage/" + name + "/" and makes the
-    // language ready (saved). A language the project does not offer is refused (logged).
+    // Replaces the language clips with "Sounds/MultiLanguage/" + name + "/" (of the resources,
+    // then of the built root) and makes the language ready (saved). A language the project does not offer is
+    // refused (logged).
     void InitLanguage(Languages::Language required_lang) override;
-
-private:
-    static inline std::string built_sounds_root;
 };
 
 // The start-up hook after the first scene.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/prefs.h"
+#include "engine/core/resources.h"
 #include "engine/core/scenedata.h"
 #include "engine/core/typeregistry.h"
 #include "engine/platform/platform.h"
@@ -19,6 +20,8 @@ TestBoot::TestBoot(TestBootDef def) : harness_(def.step) {
     Engine::PlayerPrefs::SetFilePath((Engine::Platform::DataPath() / Engine::PlayerPrefs::FileName).string());
     const std::string assets = def.assetsRoot.empty() ? std::string(PROFESSIONS_ASSETS_DIR) : def.assetsRoot;
     SceneManager::SetAssetsRoot(assets);
+    // The content the build makes (rigs, sounds, voices) is part of what the game ships.
+    Engine::Resources::SetBuiltRoot(PROFESSIONS_BUILT_CONTENT_DIR);
     // The program refuses to start on a clash; a test boot fails the test the same way.
     if (!RegisterTypeModules(FrameworkTypeModules()))
         throw std::logic_error("component types clash: " + Engine::TypeRegistry::Refusals().front());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/resources.h"
 #include "engine/testing/harness.h"
@@ -91,5 +92,50 @@ TEST_P(RefusedPath, IsRefusedWithALoggedError) {
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedPath,
                          ::testing::Values("../Scenes/Wired", "Text/../../Scenes/Wired", "..", "/etc/passwd",
                                            "Text\\Greeting", "", "Text//Greeting", "./Text/Greeting"));
+
+}  // namespace
+
+namespace {
+
+// The built root: a second folder of the same layout, searched after the shipped one.
+class BuiltRootTest : public ResourcesTest {
+protected:
+    void SetUp() override {
+        ResourcesTest::SetUp();
+        built_ = Testing::TempDir() / "built_root";
+        std::filesystem::remove_all(built_);
+        Write("Text/Greeting.txt", "the built greeting");
+        Write("Text/OnlyBuilt.txt", "made by the build");
+        Write("Prefabs/Made.json", R"({"objects": [{"id": 1, "name": "Made"}]})");
+        Resources::SetBuiltRoot(built_.string());
+    }
+    void TearDown() override {
+        Resources::SetBuiltRoot("");
+        ResourcesTest::TearDown();
+    }
+    void Write(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories((built_ / path).parent_path());
+        std::ofstream(built_ / path) << text;
+    }
+    std::filesystem::path built_;
+};
+
+TEST_F(BuiltRootTest, FindsWhatOnlyTheBuildMadeAndTheShippedFileWins) {
+    EXPECT_EQ(Resources::LoadText("Text/Greeting"), "Hello, little builder!\n")
+        << "the shipped file comes first";
+    EXPECT_EQ(Resources::LoadText("Text/OnlyBuilt"), "made by the build");
+    EXPECT_TRUE(Resources::Exists("Text/OnlyBuilt"));
+    EXPECT_NE(Resources::Load<Template>("Prefabs/Made"), nullptr) << harness.LogText();
+    EXPECT_EQ(Resources::FindFile("Text/OnlyBuilt.txt"), (built_ / "Text/OnlyBuilt.txt").string());
+    EXPECT_EQ(Resources::FindFile("Text/Nowhere.txt"), "");
+
+    for (const char* refused :
+         {"../built_root/Text/OnlyBuilt.txt", "/etc/passwd", "Text/../Text/OnlyBuilt.txt"})
+        EXPECT_EQ(Resources::FindFile(refused), "") << refused << " leaves the folders";
+
+    Resources::SetBuiltRoot("");
+    EXPECT_FALSE(Resources::Exists("Text/OnlyBuilt"))
+        << "without a built root only the shipped folder counts";
+}
 
 }  // namespace

@@ -238,6 +238,24 @@ TEST_F(SoundLookupTest, IgnoresCaseAndPrefersTheLanguageFolder) {
     EXPECT_EQ(Frames("hello"), 20u) << "and keeps the shared ones";
 }
 
+TEST_F(SoundLookupTest, AMissingClipIsReportedOncePerLanguageAndNeverStopsTheGame) {
+    Clips(true);
+    InitLocalization::Init();
+    for (const char* name : {"Teacher_Ask_Nobody", "teacher_ask_nobody", "TEACHER_ASK_NOBODY"})
+        EXPECT_EQ(LocalizationManager::GetSound(name), nullptr) << name;
+    EXPECT_EQ(harness->CountLog("Sound [Teacher_Ask_Nobody] not found!"), 1)
+        << "a clip asked for again and again is logged once, in any case:\n"
+        << harness->LogText();
+    EXPECT_EQ(LocalizationManager::GetSound("Other_Missing"), nullptr);
+    EXPECT_EQ(harness->CountLog("Sound [Other_Missing] not found!"), 1) << "each missing name is logged";
+    EXPECT_EQ(Frames("hello"), 30u) << "the clips that exist still play";
+
+    Languages::SetLanguage(Language::Russian);
+    EXPECT_EQ(LocalizationManager::GetSound("Teacher_Ask_Nobody"), nullptr);
+    EXPECT_EQ(harness->CountLog("Sound [Teacher_Ask_Nobody] not found!"), 2)
+        << "another language may miss other clips: it reports them again";
+}
+
 TEST_F(SoundLookupTest, WithoutSharedClipsAMissIsSilent) {
     Clips(false);
     InitLocalization::Init();

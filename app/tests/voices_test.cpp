@@ -1,0 +1,118 @@
+// The voice lines read by espeak-ng at build time (tools/content/make_voices.cpp): every language
+// of the game has every line as a clip with speech in it, the localization's voice folders find
+// them as they find shipped clips, and a rebuild reads again only the lines that changed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/clip.h"
+#include "engine/core/resources.h"
+#include "engine/testing/harness.h"
+#include "framework/localization/languages.h"
+#include "framework/localization/localization_resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLines[] = {"Teacher_Ask_TaxiDriver", "Teacher_Ask_RoadRepair", "Teacher_Ask_IceCream",
+                              "Teacher_Ask_Doctor",     "Teacher_Ask_Fireman",    "Teacher_Ask_Librarian",
+                              "Teacher_Ask_Astronaut",  "Teacher_Ask_Pilot",      "Teacher_Ask_WindowCleaner",
+                              "Lib_Voice_FindBook"};
+
+double Rms(const Engine::AudioClip& clip) {
+    double sum = 0;
+    for (float v : clip.data()) sum += double(v) * v;
+    return clip.data().empty() ? 0 : std::sqrt(sum / double(clip.data().size()));
+}
+
+TEST(VoicesTest, EveryLanguageHasEveryLineWithSpeechInIt) {
+    const fs::path root = fs::path(PROFESSIONS_BUILT_CONTENT_DIR) / "Sounds/MultiLanguage";
+    ASSERT_EQ(Languages::All().size(), 43u);
+    for (Languages::Language language : Languages::All()) {
+        const std::string name = Languages::Name(language);
+        for (const char* line : kLines) {
+            const fs::path file = root / name / (std::string(line) + ".ogg");
+            auto clip = Engine::AudioClip::Load(file);
+            ASSERT_NE(clip, nullptr) << file;
+            EXPECT_GT(clip->length(), 0.5f) << file;
+            EXPECT_LT(clip->length(), 6.0f) << file << " is a short line";
+            EXPECT_GT(Rms(*clip), 0.03) << file << " holds speech";
+        }
+    }
+}
+
+TEST(VoicesTest, TheLocalizationFindsTheLinesOfTheLanguageItLoads) {
+    Engine::Testing::Harness harness;
+    harness.UseAssets(PROFESSIONS_ASSETS_DIR);
+    Engine::Resources::SetBuiltRoot(PROFESSIONS_BUILT_CONTENT_DIR);
+    Kormo::Localization::LocalizationResources storage;
+    Kormo::Localization::LocalizationStorage::Clip english, russian;
+    storage.InitLanguage(Languages::Language::English);
+    ASSERT_TRUE(storage.TryGetSoundLang("Teacher_Ask_Doctor", english)) << harness.LogText();
+    storage.InitLanguage(Languages::Language::Russian);
+    ASSERT_TRUE(storage.TryGetSoundLang("teacher_ask_doctor", russian)) << harness.LogText();
+    EXPECT_NE(english->data(), russian->data()) << "each language has its own reading";
+    Engine::Resources::SetBuiltRoot("");
+}
+
+// Runs the voice tool on a table; its summary line.
+std::string MakeVoices(const fs::path& table, const fs::path& out) {
+    const fs::path log = out / "make_voices.log";
+    const std::string command = std::string(PROFESSIONS_MAKE_VOICES) + " " + table.string() + " " +
+                                out.string() + " >" + log.string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return (status == 0 ? "" : "FAILED ") + text.str();
+}
+
+void WriteTable(const fs::path& table, const nlohmann::json& languages) {
+    std::ofstream(table) << nlohmann::json{{"languages", languages}}.dump();
+}
+
+TEST(VoicesTest, ARebuildReadsOnlyTheLinesThatChangedAndDropsTheRemovedOnes) {
+    const fs::path dir = Engine::Testing::TempDir() / "voices_incremental";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path table = dir / "voices.json";
+    const fs::path english = dir / "Sounds/MultiLanguage/English";
+    nlohmann::json languages = {
+        {"English", {{"voice", "en-us"}, {"lines", {{"Hello", "Hello!"}, {"Bye", "Good bye!"}}}}},
+        {"German", {{"voice", "de"}, {"lines", {{"Hello", "Hallo!"}}}}}};
+    WriteTable(table, languages);
+    const std::string first = MakeVoices(table, dir);
+    EXPECT_NE(first.find("3 clips (3 made, 0 unchanged)"), std::string::npos) << first;
+    const auto byeTime = fs::last_write_time(english / "Bye.ogg");
+
+    EXPECT_NE(MakeVoices(table, dir).find("(0 made, 3 unchanged)"), std::string::npos) << "nothing changed";
+
+    languages["English"]["lines"]["Hello"] = "Hello, friends!";
+    WriteTable(table, languages);
+    EXPECT_NE(MakeVoices(table, dir).find("(1 made, 2 unchanged)"), std::string::npos) << "one line changed";
+    EXPECT_EQ(fs::last_write_time(english / "Bye.ogg"), byeTime) << "an unchanged line keeps its clip";
+
+    languages["English"]["voice"] = "en-gb";
+    languages["English"]["lines"].erase("Bye");
+    WriteTable(table, languages);
+    EXPECT_NE(MakeVoices(table, dir).find("2 clips (1 made, 1 unchanged)"), std::string::npos)
+        << "a new voice reads its language again";
+    EXPECT_FALSE(fs::exists(english / "Bye.ogg")) << "a line that left the table leaves no clip";
+    EXPECT_FALSE(fs::exists(english / "Bye.ogg.stamp"));
+
+    languages["English"]["lines"]["../Escape"] = "No";
+    WriteTable(table, languages);
+    EXPECT_EQ(MakeVoices(table, dir).rfind("FAILED", 0), 0u)
+        << "a clip name that is no plain file name is refused";
+    EXPECT_FALSE(fs::exists(dir / "Sounds/MultiLanguage/Escape.ogg"));
+}
+
+}  // namespace
