@@ -347,4 +347,77 @@ TEST(InputScriptRunTest, ThePlayButtonEndsInTheSchoolRoom) {
     EXPECT_LT(board[2], 120) << "no sky: the main menu is gone";
 }
 
+// A PNG's pixels as rows of packed RGB values; empty when it cannot be read.
+std::vector<std::vector<std::uint32_t>> Rgb(const std::string& png) {
+    std::vector<std::vector<std::uint32_t>> rows;
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return rows;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        auto& out = rows.emplace_back(static_cast<std::size_t>(rgba->w));
+        for (int x = 0; x < rgba->w; ++x)
+            out[static_cast<std::size_t>(x)] =
+                (std::uint32_t{row[x * 4]} << 16) | (std::uint32_t{row[x * 4 + 1]} << 8) | row[x * 4 + 2];
+    }
+    SDL_FreeSurface(rgba);
+    return rows;
+}
+
+// Tapping a kid of the main menu makes it jump for joy with a sound, and the play button then
+// leads to the school room. The run is compared with one that taps nothing: both are mixed and
+// drawn on the same game clock, so what differs is the kid's joy alone.
+TEST(InputScriptRunTest, ATappedKidRejoicesAndThePlayButtonEndsInTheSchoolRoom) {
+    const std::string script = " --input-script " + ScriptPath("main_menu_kid_play.json");
+    const std::string tappedWav = TestPath("kid_tapped.wav"), calmWav = TestPath("kid_calm.wav");
+    const std::string tappedShot = TestPath("kid_joy.png"), calmShot = TestPath("kid_idle.png");
+    const std::string log = TestPath("kid_play.log"), end = TestPath("kid_play_end.png");
+    // Frame 110: about a third of a second after the tap, high in the joy jump.
+    const std::string joyFrame = " --screenshot-frame 110 --screenshot ";
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --frames 330 --audio-out " + tappedWav + " --log-file " + log +
+                             " --screenshot " + end + script,
+                         &out),
+              0)
+        << out;
+    ASSERT_EQ(RunProgram("--headless --frames 150" + joyFrame + tappedShot + script, &out), 0) << out;
+    ASSERT_EQ(RunProgram("--headless --frames 330 --audio-out " + calmWav + joyFrame + calmShot, &out), 0)
+        << out;
+
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Active scene: SchoolRoom"), std::string::npos) << text.str();
+    const auto board = PixelOf(end, 640, 250);
+    EXPECT_GT(board[1], board[0] + 40) << "the school room's green board at the end";
+
+    // The kid's happy sound: the tapped run minus the calm one, right after the tap.
+    auto tapped = Engine::AudioClip::Load(tappedWav), calm = Engine::AudioClip::Load(calmWav);
+    ASSERT_NE(tapped, nullptr);
+    ASSERT_NE(calm, nullptr);
+    const std::size_t channels = static_cast<std::size_t>(tapped->channels());
+    double sum = 0;
+    const auto from = static_cast<std::size_t>(1.5 * tapped->frequency()) * channels;
+    const auto to = static_cast<std::size_t>(2.2 * tapped->frequency()) * channels;
+    ASSERT_LE(to, std::min(tapped->data().size(), calm->data().size()));
+    for (std::size_t i = from; i < to; ++i) {
+        const double d = double(tapped->data()[i]) - calm->data()[i];
+        sum += d * d;
+    }
+    EXPECT_GT(std::sqrt(sum / double(to - from)), 0.005) << "the kid's happy sound is heard";
+
+    // The kid jumps: its place differs between the two pictures, the sky above does not.
+    const auto joy = Rgb(tappedShot), idle = Rgb(calmShot);
+    ASSERT_FALSE(joy.empty() || idle.empty());
+    auto differs = [&](int x0, int x1, int y0, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) count += joy[y][x] != idle[y][x];
+        return count;
+    };
+    EXPECT_GT(differs(540, 640, 420, 640), 500) << "the tapped kid is drawn in its joy pose";
+    EXPECT_EQ(differs(0, 1280, 0, 200), 0) << "the sky and the buttons above did not change";
+}
+
 }  // namespace
