@@ -249,10 +249,6 @@ Engine::Routine LibraryController::ReturnBook() {
 
     if (visitor.cloud) visitor.cloud->Show(Engine::Sprite::Load(info.cover));
     PlayEffect(BOOK_ORDER);
-    // Scripted runs find the right shelf by this line.
-    Engine::Log::Info(Where(*this) + ": visitor " + std::to_string(currentGameLoop + 1) + " (" +
-                      std::string(CharacterName(visitor.id)) + ") wants " + info.cover + " from '" +
-                      (target ? target->gameObject()->name() : std::string("no shelf")) + "'");
     Engine::Handle<LibraryController> handle(this);
     const auto handOver = [handle] {
         if (handle && handle->gameObject()->activeInHierarchy()) handle->StartCoroutine(handle->HandOver());
