@@ -422,6 +422,39 @@ TEST_F(LibraryTest, TheFirstVisitorWalksOnlyAfterTheProgressPanelHasShown) {
     EXPECT_EQ(game->book.transform->parent(), game->visitor.hand.Get()) << "the returned book is in its hand";
 }
 
+TEST_F(LibraryTest, TheTipTapsTheRightShelfAfterTheIdleTimeHidesBetweenItsTapsAndEndsWithTheRightTap) {
+    LibraryController* game = Build();
+    ASSERT_TRUE(StepUntil([this] { return Waiting(); }));
+    const auto shownFinger = []() -> Kormo_Tutorials::Finger* {
+        for (Kormo_Tutorials::Finger* f : Kormo_Tutorials::FingerManager::Fingers())
+            if (!f->isAvaliable() && f->gameObject()->activeSelf()) return f;
+        return nullptr;
+    };
+    harness().StepSeconds(4.8);
+    EXPECT_EQ(shownFinger(), nullptr) << "no tip before the idle timer's 5 s";
+    ASSERT_TRUE(StepUntil([&] { return shownFinger() != nullptr; }, 0.4))
+        << "the tip shows once the idle timer runs out";
+    Kormo_Tutorials::Finger* finger = shownFinger();
+    const Vector3 at = finger->transform()->position();
+    const Vector3 shelf = game->target->transform()->position();
+    EXPECT_NEAR(at.x, shelf.x, 0.01f);
+    EXPECT_NEAR(at.y, shelf.y, 0.01f) << "the finger taps the shelf with the wanted book";
+
+    // Shown for two taps, hidden for a second, shown again.
+    const float taps = 2 * Kormo_Tutorials::FingerUtils::TAP_ANIM_LENGTH;
+    harness().StepSeconds(taps - 0.2f);
+    EXPECT_NE(shownFinger(), nullptr) << "shown for its taps";
+    harness().StepSeconds(0.4);
+    EXPECT_EQ(shownFinger(), nullptr) << "hidden after its taps";
+    harness().StepSeconds(1.0);
+    EXPECT_NE(shownFinger(), nullptr) << "back after the hidden time";
+
+    ASSERT_TRUE(harness().Tap(ShelfName(game->target.Get())));
+    EXPECT_FALSE(tip->isRunning());
+    for (Kormo_Tutorials::Finger* f : Kormo_Tutorials::FingerManager::Fingers())
+        EXPECT_TRUE(f->isAvaliable()) << "the right tap ends the tip and frees its finger";
+}
+
 struct ShortData {
     const char* what;
     LibraryDef def;
