@@ -318,8 +318,11 @@ json Walk(const std::string& name, float d, float stride, float lean, const char
     t.push_back(Rot("legR", {{0, -stride}, {d / 2, stride}, {d, -stride}}));
     if (std::string(item).empty())
         t.push_back(Rot("armL", {{0, -stride * 0.8}, {d / 2, stride * 0.8}, {d, -stride * 0.8}}));
-    else
+    else {
+        // The arm carries the ice cream forward; the hand keeps it upright.
         t.push_back(Rot("armL", {{0, -95}, {d, -95}}));
+        t.push_back(Rot("handL", {{0, 95}, {d, 95}}));
+    }
     t.push_back(Rot("armR", {{0, stride * 0.8}, {d / 2, -stride * 0.8}, {d, stride * 0.8}}));
     t.push_back(
         Pos("hip", {{0, {0, 0}}, {d / 4, {0, 0.05}}, {d / 2, {0, 0}}, {3 * d / 4, {0, 0.05}}, {d, {0, 0}}}));
@@ -445,6 +448,7 @@ json KidClips() {
                 for (auto& key : line["keys"]) key["value"] = -key["value"].get<float>();
             }
         up["timelines"].back() = Item("icecream");
+        up["timelines"].push_back(Rot("handL", {{0, 0}, {0.3f, 165}, {1.0f, 165}}));
         clips.push_back(up);
     }
     clips.push_back(Jump(0.8f));
