@@ -242,15 +242,21 @@ std::vector<ProfessionPtr> SelectProfession::Offered() {
 void SelectProfession::Run(std::function<void(ProfessionPtr)> done) {
     onComplete = std::move(done);
     selected = nullptr;
-    auto buttonsStep = [this] {
+    // The board and the buttons may live on other objects: the steps hold this one weakly.
+    const Engine::Handle<SelectProfession> self(this);
+    auto buttonsStep = [self] {
+        SelectProfession* me = self.Get();
+        if (!me) return;
         // A copy: the scene data's list keeps its order for the next visit.
-        std::vector<ProfessionPtr> offered = Offered();
+        std::vector<ProfessionPtr> offered = me->Offered();
         Kormo::Utils::ShuffleThis(offered);
         if (offered.empty()) Engine::Log::Warning("SelectProfession: no profession to offer");
-        if (ShowButtons* show = showButtons.Get())
-            show->Run(std::move(offered), [this] { WaitForTouch(); });
+        if (ShowButtons* show = me->showButtons.Get())
+            show->Run(std::move(offered), [self] {
+                if (SelectProfession* waiting = self.Get()) waiting->WaitForTouch();
+            });
         else
-            WaitForTouch();
+            me->WaitForTouch();
     };
     if (ShowBoard* board = showBoard.Get())
         board->Run(std::move(buttonsStep));

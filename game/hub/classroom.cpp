@@ -212,7 +212,12 @@ void SelectCharacter::Run(std::function<void(Character&)> done, const Profession
         if (Character* kid = k.Get())
             if (auto* joy = kid->GetComponent<CharacterHappyWhenTap>()) joy->SetEnabled(false);
     choosing_ = true;
-    if (TeacherAskStage* ask = teacherAsk.Get()) ask->Run(profession, [this] { HandsUp(); });
+    // The question may be on another object: its end holds this one weakly.
+    const Engine::Handle<SelectCharacter> self(this);
+    if (TeacherAskStage* ask = teacherAsk.Get())
+        ask->Run(profession, [self] {
+            if (SelectCharacter* me = self.Get()) me->HandsUp();
+        });
     // Kids can be chosen while the teacher is still speaking.
     for (const auto& k : characters)
         if (Character* kid = k.Get())

@@ -14,7 +14,9 @@ void SchoolRoomController::VisitFields(Engine::FieldVisitor& v) {
 
 void SchoolRoomController::Start() {
     if (SelectProfession* select = selectProfession.Get())
-        select->Run([this](ProfessionPtr p) { OnProfessionSelected(std::move(p)); });
+        select->Run([self = Engine::Handle<SchoolRoomController>(this)](ProfessionPtr p) {
+            if (SchoolRoomController* me = self.Get()) me->OnProfessionSelected(std::move(p));
+        });
     else
         Engine::Log::Warning("SchoolRoomController on '" + gameObject()->name() + "': no profession choice");
 }
@@ -22,7 +24,11 @@ void SchoolRoomController::Start() {
 void SchoolRoomController::OnProfessionSelected(ProfessionPtr profession) {
     targetScene = profession ? profession->TargetScene() : Kormo::Scenes::None;
     if (SelectCharacter* select = selectCharacter.Get())
-        select->Run([this](Character& kid) { OnCharacterSelected(kid); }, profession);
+        select->Run(
+            [self = Engine::Handle<SchoolRoomController>(this)](Character& kid) {
+                if (SchoolRoomController* me = self.Get()) me->OnCharacterSelected(kid);
+            },
+            profession);
 }
 
 void SchoolRoomController::OnCharacterSelected(Character& character) {
