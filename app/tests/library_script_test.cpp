@@ -1,24 +1,28 @@
 // The librarian played by the program itself from input scripts: the whole round trip from the
 // boot through the main menu, the school room's board and a kid to three served visitors and
-// back in the school room, and the library scene on its own, with pictures of the wish and of
-// the end. The scripts tap every shelf by name, round after round: taps before a wish do
-// nothing, a wrong shelf only sounds, the shelf with the wanted book serves the visitor, so
-// they serve the three visitors whatever the shuffled shelves hold.
+// back in the school room, the library scene on its own, with pictures of the wish and of the
+// end, and a soak of random taps. The scripts tap every shelf by name, round after round: taps before a wish
+// do nothing, a wrong shelf only sounds, the shelf with the wanted book serves the visitor, so they serve the
+// three visitors whatever the shuffled shelves hold.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -126,6 +130,40 @@ TEST(LibraryScriptTest, TheLibraryAloneShowsTheWishAndServesThreeVisitors) {
     EXPECT_EQ(ActiveScenes(text), expected) << text;
     EXPECT_FALSE(HasErrors(text)) << text;
     ExpectSchoolRoom(end);
+}
+
+// Ten minutes of game time: the way into the library, then seeded random taps anywhere on the
+// screen, which serve visitors, pick professions and kids in the school room, and go round the
+// hub and the library again and again; the run ends cleanly with nothing logged as an error.
+TEST(LibraryScriptTest, TenMinutesOfRandomTapsFromTheHubThroughTheLibraryAndBackAgain) {
+    std::ifstream in(ScriptPath("hub_to_library_and_back.json"));
+    const nlohmann::json round = nlohmann::json::parse(in);
+    nlohmann::json steps = nlohmann::json::array();
+    for (const auto& step : round["steps"]) {
+        if (step.value("object", "").starts_with("Shelf")) break;
+        steps.push_back(step);
+    }
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> x(-8.5f, 8.5f), y(-4.8f, 4.8f), wait(0.1f, 0.6f);
+    for (float t = 0; t < 600;) {
+        steps.push_back({{"type", "tap"}, {"world", {x(random), y(random)}}});
+        const float w = wait(random);
+        steps.push_back({{"type", "wait"}, {"seconds", w}});
+        t += w + 2.f / 60.f;
+    }
+    const std::string script = TestPath("soak.json");
+    std::ofstream(script) << nlohmann::json{{"steps", steps}}.dump();
+
+    const std::string log = TestPath("soak.log");
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --seed 9 --frames 39000 --log-file " + log + " --input-script " + script,
+                         &out),
+              0)
+        << out;
+    const std::string text = ReadText(log);
+    EXPECT_FALSE(HasErrors(text)) << text;
+    const std::vector<std::string> scenes = ActiveScenes(text);
+    EXPECT_GE(std::count(scenes.begin(), scenes.end(), "LibraryGame"), 2) << text;
 }
 
 }  // namespace
