@@ -1,9 +1,8 @@
 // Start-up and the main loop of the game.
 #include "app/application.h"
+#include "app/frame_pacing.h"
 #include "app/registry.h"
 #include "app/startup.h"
-
-#include <SDL.h>
 
 #include <charconv>
 #include <cstdint>
@@ -220,9 +219,6 @@ int Run(const Options& options) {
 
 namespace {
 
-// The display frame a still window waits out between frames of logic.
-constexpr Uint64 kFrameMilliseconds = 16;
-
 int RunGame(const Options& options) {
     using namespace Engine;
     // The module table of every layer, the engine's first: the frame loop and Runtime::Reset
@@ -313,16 +309,14 @@ int RunGame(const Options& options) {
     long frame = 0;
     while (!Runtime::quitRequested() && (options.frames < 0 || frame < options.frames)) {
         if (!options.screenshot.empty() && frame + 1 == shotFrame) Renderer::RequestDraw();
-        const Uint64 frameStart = SDL_GetTicks64();
+        const double frameStart = Runtime::GetClock().Now();
         Runtime::RunFrame();
         ++frame;
-        // A still window presents nothing, so nothing paces the loop: wait out the rest of
-        // the display frame, or less when input arrives.
-        if (!options.headless && Renderer::frameUnchanged()) {
-            const Uint64 spent = SDL_GetTicks64() - frameStart;
-            if (spent < kFrameMilliseconds)
-                SDL_WaitEventTimeout(nullptr, static_cast<int>(kFrameMilliseconds - spent));
-        }
+        // A still window presents nothing, so nothing paces the loop: it waits for input,
+        // exposes and resizes, until the next work falls due (so does a run whose window
+        // could not be opened).
+        if (!options.headless && (Renderer::frameUnchanged() || !Renderer::IsReady()))
+            WaitForInput(IdleWaitSeconds(Runtime::SecondsUntilDue(), Runtime::GetClock().Now() - frameStart));
         if (!options.screenshot.empty() && frame == options.screenshotFrame) takeScreenshot();
     }
     if (!options.screenshot.empty() && (options.screenshotFrame < 0 || options.screenshotFrame > frame))

@@ -1,9 +1,13 @@
 // The shipped game booted on the framework's test boot with every layer's component types, as
-// the program registers them: the start scene into the main menu without an error, the main
-// menu's pause button, pause panel and quit question.
+// the program registers them: the start scene into the main menu without an error; the main
+// menu's pause button, pause panel and quit question; its sound toggle muting the game with its
+// off picture; every kid rejoicing when tapped; the play button leading to the school room.
 #include <gtest/gtest.h>
 
 #include "app/registry.h"
+#include "audio/controller/audio_controller.h"
+#include "audio/facade/audio_facade.h"
+#include "engine/anim/skeleton.h"
 #include "engine/core/log.h"
 #include "engine/ui/input_script.h"
 #include "framework/scenes/scene_loader.h"
@@ -74,6 +78,49 @@ TEST_F(MainMenuTest, PauseButtonPausesTheQuitQuestionCoversThePanelAndResumeButt
     harness().StepSeconds(0.3);
     EXPECT_FALSE(PauseManager::IsPaused());
     EXPECT_FALSE(panel->pannel->gameObject()->activeSelf());
+    EXPECT_FALSE(harness().LogContains(Engine::LogLevel::Error, "")) << harness().LogText();
+}
+
+TEST_F(MainMenuTest, TheSoundToggleMutesTheGameAndShowsItsOffPicture) {
+    Engine::GameObject* off = Engine::GameObject::FindByPath("Menu Canvas/SoundToggle/SoundOff");
+    ASSERT_NE(off, nullptr);
+    EXPECT_FALSE(off->activeSelf()) << "sound is on at start";
+    EXPECT_FALSE(Kormo::Audio::AudioControllerBase::IsMuted());
+
+    ASSERT_TRUE(harness().Tap("SoundToggle")) << harness().LogText();
+    EXPECT_TRUE(Kormo::Audio::AudioControllerBase::IsMuted()) << "the tap mutes the game";
+    EXPECT_TRUE(off->activeSelf()) << "and shows the sound-off picture";
+
+    ASSERT_TRUE(harness().Tap("SoundToggle"));
+    EXPECT_FALSE(Kormo::Audio::AudioControllerBase::IsMuted());
+    EXPECT_FALSE(off->activeSelf());
+    EXPECT_FALSE(harness().LogContains(Engine::LogLevel::Error, "")) << harness().LogText();
+}
+
+TEST_F(MainMenuTest, ThePlayButtonLeadsToTheSchoolRoom) {
+    ASSERT_TRUE(harness().Tap("PlayButton")) << harness().LogText();
+    boot.FinishTransition();
+    EXPECT_EQ(SceneLoaderBase::GetCurrentSceneName(), "SchoolRoom");
+    EXPECT_FALSE(harness().LogContains(Engine::LogLevel::Error, "")) << harness().LogText();
+}
+
+TEST_F(MainMenuTest, EveryKidRejoicesWithASoundWhenTappedAndIdlesAgain) {
+    for (const char* name : {"Kid Zumbel", "Kid Rhino", "Kid Cat", "Kid Dog", "Kid Pig", "Kid Raccoon"}) {
+        Engine::GameObject* kid = harness().Find(name);
+        ASSERT_NE(kid, nullptr) << name;
+        auto* skeleton = kid->GetComponent<Engine::SkeletonAnimation>();
+        ASSERT_NE(skeleton, nullptr) << name;
+        ASSERT_NE(skeleton->skeletonData(), nullptr) << name << "'s rig is found";
+        ASSERT_TRUE(skeleton->GetCurrent(0)) << name;
+        EXPECT_EQ(skeleton->GetCurrent(0)->animationName(), "Idle") << name;
+
+        const Engine::Vector3 feet = kid->transform()->position();
+        ASSERT_TRUE(harness().TapWorld({feet.x, feet.y + 1.2f})) << harness().LogText();
+        EXPECT_EQ(skeleton->GetCurrent(0)->animationName(), "Joy") << name << " rejoices";
+        EXPECT_TRUE(Kormo::AudioController::IsSoundPlaying("Kid_Happy", Kormo::StreamGroup::FX)) << name;
+        harness().StepSeconds(1.4);
+        EXPECT_EQ(skeleton->GetCurrent(0)->animationName(), "Idle") << name << " idles again";
+    }
     EXPECT_FALSE(harness().LogContains(Engine::LogLevel::Error, "")) << harness().LogText();
 }
 

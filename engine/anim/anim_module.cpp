@@ -20,6 +20,17 @@ void Step() {
     ParticleSystem::StepAll();
 }
 
+// State machines that are not resting, skeletons and playing particles move every frame;
+// delayed calls by name tell their time.
+double AnimDue() {
+    bool moving = false;
+    Animator::ForEachEnabled([&](Animator& a) { moving = moving || !a.Resting(); });
+    SkeletonAnimation::ForEachEnabled([&](SkeletonAnimation&) { moving = true; });
+    ParticleSystem::ForEachEnabled(
+        [&](ParticleSystem& p) { moving = moving || p.isPlaying() || p.particleCount() > 0; });
+    return moving ? 0 : InvokeInternal::SecondsUntilDue();
+}
+
 void Reset() {
     InvokeInternal::Reset();
     SkeletonData::ClearCache();
@@ -33,7 +44,8 @@ ModuleDef AnimModule() {
     return {.name = "anim",
             .phases = {{FramePhase::Tweens, PhaseOrder::Animation, Step}},
             .reset = Reset,
-            .destroyed = InvokeInternal::Destroyed};
+            .destroyed = InvokeInternal::Destroyed,
+            .secondsUntilDue = AnimDue};
 }
 
 void RegisterAnimTypes() {

@@ -485,6 +485,21 @@ void Animator::Advance(float delta) {
     }
 }
 
+bool Animator::Resting() const {
+    if (running_.size() != layers.size()) return false;
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+        const LayerState& run = running_[l];
+        if (run.state < 0) continue;
+        if (run.fresh || run.previous >= 0 || static_cast<std::size_t>(run.state) >= layers[l].states.size())
+            return false;
+        const AnimatorState& st = layers[l].states[static_cast<std::size_t>(run.state)];
+        if (st.speed * speed != 0 && (st.loop || run.time < st.length)) return false;
+        for (const AnimatorTransition& t : layers[l].transitions)
+            if (t.hasExitTime && (t.from == "Any" || t.from == st.name)) return false;
+    }
+    return true;
+}
+
 void Animator::StepAll() {
     ForEachEnabled([](Animator& a) {
         a.Advance(a.updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime()

@@ -147,6 +147,9 @@ public:
     // step calls it with the frame's delta).
     void Advance(float delta);
     static void StepAll();
+    // True when steps change nothing until a parameter is set: every layer rests at the end
+    // of a state that does not loop, with no cross-fade and no transition on exit time.
+    bool Resting() const;
 
 private:
     struct Binding {

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/owner_index.h"
+#include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/core/typeregistry.h"
 
@@ -75,6 +77,12 @@ bool IsInvoking(const Component& component, std::string_view operation) {
 }
 
 namespace InvokeInternal {
+
+double SecondsUntilDue() {
+    const auto& s = S();
+    if (s.calls.empty()) return std::numeric_limits<double>::infinity();
+    return UnscaledSecondsFor(s.calls.front().due - s.now);
+}
 
 void Step() {
     auto& s = S();

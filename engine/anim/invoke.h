@@ -23,6 +23,8 @@ bool IsInvoking(const Component& component, std::string_view operation = {});
 
 namespace InvokeInternal {
 void Step();
+// Unscaled seconds until the first pending call is due (infinity: none).
+double SecondsUntilDue();
 void Reset();
 void Destroyed(Object& object);
 }  // namespace InvokeInternal

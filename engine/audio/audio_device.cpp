@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -150,14 +151,22 @@ void DeleteBuffer(unsigned buffer) {
 }  // namespace Audio::Backend
 
 ModuleDef AudioDevice::Module() {
-    return {.name = "audio", .phases = {{FramePhase::Render, PhaseOrder::Audio, &FrameStep}}, .reset = [] {
-                StopRecording();
-                DeviceState& s = State();
-                s.capture = false;
-                s.captured = {};
-                s.pendingFrames = 0;
-                AudioListener::Reset();
-            }};
+    return {.name = "audio",
+            .phases = {{FramePhase::Render, PhaseOrder::Audio, &FrameStep}},
+            .reset =
+                [] {
+                    StopRecording();
+                    DeviceState& s = State();
+                    s.capture = false;
+                    s.captured = {};
+                    s.pendingFrames = 0;
+                    AudioListener::Reset();
+                },
+            .secondsUntilDue =
+                [] {
+                    return State().context ? AudioSource::SecondsUntilDue()
+                                           : std::numeric_limits<double>::infinity();
+                }};
 }
 
 bool AudioDevice::Open(const AudioDeviceDef& def) {

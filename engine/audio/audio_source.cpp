@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/audio/mixer_backend.h"
 #include "engine/core/fields.h"
@@ -339,6 +340,20 @@ void AudioSource::FreeSource() {
 
 void AudioSource::ServiceAll() {
     ForEachEnabled([](AudioSource& s) { s.Service(); });
+}
+
+double AudioSource::SecondsUntilDue() {
+    double soonest = std::numeric_limits<double>::infinity();
+    ForEachEnabled([&](AudioSource& s) {
+        if (s.state_ != State::Playing || !s.clip_ || s.Held()) return;
+        if (s.clip_->streamed()) {
+            soonest = std::min(soonest, kStreamServiceSeconds);
+        } else if (!s.loop_) {
+            const double left = (static_cast<double>(s.clip_->length()) - s.time()) / std::fabs(s.pitch_);
+            soonest = std::min(soonest, std::max(0.0, left));
+        }
+    });
+    return soonest;
 }
 
 void AudioSource::ApplyListenerPause() {

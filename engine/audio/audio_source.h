@@ -90,6 +90,11 @@ class AudioSource : public EnabledKind<AudioSource> {
     // The audio module's per-frame service of every enabled source: refills streams and
     // notices natural ends. Also after the listener changes.
     static void ServiceAll();
+    // Unscaled seconds until a playing source needs its service: a stream's next refill,
+    // a sound's natural end; infinity when nothing plays.
+    static double SecondsUntilDue();
+    // How often a playing stream is refilled at the least (its queue holds about 0.7 s).
+    static constexpr double kStreamServiceSeconds = 0.1;
     // Applies the listener pause to every enabled source.
     static void ApplyListenerPause();
     // Applies a group's new volume to the sources routed through it.

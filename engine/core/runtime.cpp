@@ -2,6 +2,8 @@
 #include "engine/core/runtime.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -183,6 +185,48 @@ std::uint64_t Runtime::AddTestPhaseHandler(FramePhase phase, Handler handler, in
 
 void Runtime::RemoveTestPhaseHandler(std::uint64_t token) {
     std::erase_if(State().steps, [token](const PhaseEntry& e) { return e.fromTest && e.token == token; });
+}
+
+double UnscaledSecondsFor(double scaledSeconds) {
+    if (scaledSeconds <= 0) return 0;
+    const double scale = Time::timeScale();
+    return scale > 0 ? scaledSeconds / scale : std::numeric_limits<double>::infinity();
+}
+
+namespace {
+
+// The soonest due time and the module it belongs to ("core" for the core's own work).
+std::pair<double, std::string_view> Soonest() {
+    double soonest = std::numeric_limits<double>::infinity();
+    std::string_view who;
+    auto consider = [&](double seconds, std::string_view name) {
+        if (!(seconds < soonest)) return;
+        soonest = std::max(0.0, seconds);
+        who = name;
+    };
+    consider(World::SecondsUntilDue(), "core");
+    if (SceneManager::loadsPending()) consider(0, "core");
+    for (const ModuleDef& module : State().modules) {
+        if (soonest <= 0) break;
+        if (!module.secondsUntilDue) continue;
+        try {
+            consider(module.secondsUntilDue(), module.name);
+        } catch (const std::exception& e) {
+            Log::Exception("Module " + std::string(module.name) + " telling its next due time: " + e.what());
+            consider(0, module.name);
+        }
+    }
+    return {soonest, who};
+}
+
+}  // namespace
+
+double Runtime::SecondsUntilDue() {
+    return Soonest().first;
+}
+
+std::string_view Runtime::SoonestDueModule() {
+    return Soonest().second;
 }
 
 void Runtime::NotifyDestroyed(Object& object) {

@@ -80,7 +80,15 @@ struct ModuleDef {
     std::vector<PhaseStep> phases;
     void (*reset)() = nullptr;
     void (*destroyed)(Object&) = nullptr;
+    // Seconds of unscaled time until the module next needs a frame: 0 when it needs the next
+    // one (something of it moves or polls), infinity when nothing of it is pending. Null: the
+    // module never needs a frame of its own (its steps only answer input or other modules).
+    double (*secondsUntilDue)() = nullptr;
 };
+
+// Unscaled seconds until scaled time has advanced by `scaledSeconds` at the present time
+// scale (0 when already due, infinity when time stands still).
+double UnscaledSecondsFor(double scaledSeconds);
 
 // The core's own services (resources, the build list and content loader, preferences,
 // random numbers, the captured log); the frame loop itself needs no declaration.
@@ -110,6 +118,13 @@ public:
     // A handler for one test, run after the module steps of the same order; Reset drops it.
     static std::uint64_t AddTestPhaseHandler(FramePhase phase, Handler handler, int order = 0);
     static void RemoveTestPhaseHandler(std::uint64_t token);
+
+    // Unscaled seconds until the soonest work falls due: the modules' (secondsUntilDue),
+    // components waiting for Start, delayed destroys and scene loads. A still window may wait
+    // this long for input before the next frame; 0 means the next frame is needed at once.
+    static double SecondsUntilDue();
+    // The module whose work falls due soonest ("" when none is pending): what keeps a window awake.
+    static std::string_view SoonestDueModule();
 
     // Tells every module that `object` is being destroyed (World's destroy path calls it once
     // per object, when the object is marked for destruction).

@@ -115,6 +115,8 @@ public:
 
     // Runs in the frame's scene-load step.
     static void ProcessLoads();
+    // True while a load or unload waits for the scene-load step (held loads too).
+    static bool loadsPending() { return !Loads().empty() || !Unloads().empty(); }
     // Unloads everything (tests and shutdown), objects kept across loads included.
     static void Reset();
 

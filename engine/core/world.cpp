@@ -2,6 +2,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/core/enabled_list.h"
@@ -226,6 +227,13 @@ void World::ProcessDestroys() {
         if (Object* o = ResolveObject(destroyQueue_[i])) DestroyNow(*o);
     }
     destroyQueue_.clear();
+}
+
+double World::SecondsUntilDue() {
+    if (!startQueue_.empty() || !destroyQueue_.empty()) return 0;
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const DelayedDestroy& d : delayedDestroys_) soonest = std::min(soonest, d.due - Time::time_);
+    return UnscaledSecondsFor(soonest);
 }
 
 void World::Reset() {

@@ -28,6 +28,9 @@ public:
     static void RunFixedUpdates();
     static void RunLateUpdates();
     static void ProcessDestroys();
+    // Unscaled seconds until the core's own frame work is due: 0 while components wait for
+    // Start, the time to the next delayed destroy, infinity when there is none.
+    static double SecondsUntilDue();
 
     // Calls a lifecycle method, logging an exception with its component and object.
     template <class F>

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <limits>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,9 @@ private:
 };
 
 namespace {
+
+// How often a window that waits for input looks at the transfers in flight.
+constexpr double kTransferPollSeconds = 0.05;
 
 struct ClientState {
     CURLM* multi = nullptr;
@@ -419,8 +423,15 @@ void SetCaBundlePath(std::string path) {
 
 ModuleDef Module() {
     // Runs every frame: a request refused before the client started still gets its answer.
-    return {
-        .name = "net.http", .phases = {{FramePhase::Input, PhaseOrder::Http, Poll}}, .reset = ResetClient};
+    return {.name = "net.http",
+            .phases = {{FramePhase::Input, PhaseOrder::Http, Poll}},
+            .reset = ResetClient,
+            // Transfers in flight are polled at a modest rate; a refused one answers next frame.
+            .secondsUntilDue = [] {
+                const ClientState& s = State();
+                if (!s.refused.empty()) return 0.0;
+                return s.active.empty() ? std::numeric_limits<double>::infinity() : kTransferPollSeconds;
+            }};
 }
 
 const std::string& CaBundlePath() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -949,7 +950,17 @@ GameObject* Physics2D::PickAtScreen(Vector2 screen, Component** camera) {
 ModuleDef PhysicsModule() {
     return {.name = "physics",
             .phases = {{FramePhase::FixedStep, PhaseOrder::Physics, FixedStep}},
-            .reset = ResetState};
+            .reset = ResetState,
+            // A dynamic body may move on its own; kinematic and static ones move only when
+            // something else moves them, which has its own due time.
+            .secondsUntilDue = [] {
+                bool dynamic = false;
+                Rigidbody2D::ForEachEnabled([&](Rigidbody2D& b) {
+                    dynamic = dynamic ||
+                              (b.bodyType == RigidbodyType2D::Dynamic && (!b.body() || b.body()->IsAwake()));
+                });
+                return dynamic ? 0.0 : std::numeric_limits<double>::infinity();
+            }};
 }
 
 void RegisterPhysicsTypes() {

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -162,6 +164,8 @@ public:
                 Segment(points[i], points[(i + 1) % points.size()], thickness, color);
             return;
         }
+        if (Rect r; points.size() == 4 && Upright(points.data(), r))
+            return FillQuad(Quad::FromRect(r), color);
         FillEarClipped(points, color);
     }
 
@@ -227,6 +231,16 @@ public:
 
 private:
     static bool Invisible(Color c) { return ToSdl(c).a == 0; }
+
+    // True, with its bounds, when four corners in order make an upright rectangle.
+    static bool Upright(const Vector2* p, Rect& bounds) {
+        const bool sidesFirst = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+        const bool topFirst = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+        if (!sidesFirst && !topFirst) return false;
+        bounds = Rect::MinMax(std::min(p[0].x, p[2].x), std::min(p[0].y, p[2].y), std::max(p[0].x, p[2].x),
+                              std::max(p[0].y, p[2].y));
+        return true;
+    }
 
     // The pixels whose centres lie inside `r` (origin bottom-left), as an SDL rectangle
     // (origin top-left): the pixels two triangles over `r` would cover.
@@ -345,6 +359,18 @@ private:
     void FillQuad(const Quad& q, Color color) {
         if (clippedOut_) return;
         SDL_Color c = ToSdl(color);
+        if (Rect r; c.a == 255 && Upright(q.corners, r)) {
+            // An opaque upright rectangle is a plain rectangle fill, the same pixels as its two
+            // triangles (pixel centres inside) at a fraction of their cost. Translucent ones
+            // stay triangles: SDL's blended triangles are faster than its blended rectangles.
+            EnsureCleared();
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            const SDL_Rect pixels = PixelRect(r);
+            if (pixels.w > 0 && pixels.h > 0) SDL_RenderFillRect(renderer_, &pixels);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            return;
+        }
         BeginBatch();
         for (const Vector2& p : q.corners) Vertex(p, c);
         QuadTriangles();
@@ -492,6 +518,7 @@ struct RendererState {
     std::uint64_t nextPassToken = 1;
     bool passesChanged = false;
     bool resetHooked = false;
+    int windowsCreated = 0;
 };
 
 RendererState& State() {
@@ -579,9 +606,59 @@ int WatchWindow(void*, SDL_Event* event) {
     return 0;
 }
 
+std::string DriverName(int index) {
+    SDL_RendererInfo info;
+    return SDL_GetRenderDriverInfo(index, &info) == 0 && info.name ? info.name : "";
+}
+
+int FindDriver(std::string_view name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i)
+        if (DriverName(i) == name) return i;
+    return -1;
+}
+
+int SoftwareDriver() {
+    return FindDriver("software");
+}
+
+// An X11 desktop without a graphics device (no DRM node): OpenGL there is a software
+// rasteriser, slower to load (the window would show only after it) and dearer per frame
+// than SDL's own software renderer on the window's native framebuffer.
+bool X11WithoutGraphicsDevice() {
+#ifdef __linux__
+    const char* video = SDL_GetCurrentVideoDriver();
+    std::error_code error;
+    return video && std::string_view(video) == "x11" && !std::filesystem::exists("/dev/dri", error);
+#else
+    return false;
+#endif
+}
+
+// The renderer a window gets: the one the render-driver hint names, else the software one
+// where OpenGL would be software too, else the first accelerated one in SDL's order, else
+// -1 (SDL's choice).
+int ChooseRenderDriver() {
+    if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); hint && *hint) {
+        const int named = FindDriver(hint);
+        if (named >= 0) return named;
+    }
+    if (X11WithoutGraphicsDevice() && SoftwareDriver() >= 0) return SoftwareDriver();
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED)) return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 namespace RenderInternal {
+Uint32 WindowFlagsForRenderDriver(std::string_view driver) {
+    if (driver.starts_with("opengl")) return SDL_WINDOW_OPENGL;
+    if (driver == "metal") return SDL_WINDOW_METAL;
+    return 0;
+}
+
 void WarnOnce(std::string_view key, std::string_view message) {
     static std::set<std::string, std::less<>> seen;
     if (seen.contains(key)) return;
@@ -602,15 +679,42 @@ bool Renderer::Init(const RendererDef& def) {
             SDL_CreateRGBSurfaceWithFormat(0, s.def.width, s.def.height, 32, SDL_PIXELFORMAT_ARGB8888);
         s.renderer = s.surface ? SDL_CreateSoftwareRenderer(s.surface) : nullptr;
     } else if (RenderInternal::EnsureVideo()) {
-        s.window = SDL_CreateWindow(s.def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    s.def.width, s.def.height, SDL_WINDOW_SHOWN);
-        Uint32 flags = def.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-        if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, flags | SDL_RENDERER_ACCELERATED);
-        if (s.window && !s.renderer) {
+        // The renderer is chosen before the window is made, so that the window is made once
+        // with what that renderer needs: an OpenGL renderer on a window made without the
+        // OpenGL flag would destroy it and make it again (a throwaway window on screen).
+        int driver = ChooseRenderDriver();
+        Uint32 windowFlags =
+            SDL_WINDOW_SHOWN |
+            (driver >= 0 ? RenderInternal::WindowFlagsForRenderDriver(DriverName(driver)) : 0);
+        auto makeWindow = [&] {
+            // SDL would otherwise back a software window's surface with an OpenGL texture,
+            // making the window again for it; the native framebuffer needs no OpenGL.
+            if (driver >= 0 && driver == SoftwareDriver())
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            s.window = SDL_CreateWindow(s.def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        s.def.width, s.def.height, windowFlags);
+            if (s.window) ++s.windowsCreated;
+        };
+        makeWindow();
+        const Uint32 flags = def.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        if (s.window) {
+            const bool software = driver >= 0 && driver == SoftwareDriver();
+            s.renderer =
+                SDL_CreateRenderer(s.window, driver, flags | (software ? 0 : SDL_RENDERER_ACCELERATED));
+        }
+        if (!s.renderer) {
             RenderInternal::WarnOnce("no-accelerated",
                                      "Renderer: no accelerated renderer; using the software one");
-            s.renderer = SDL_CreateRenderer(s.window, -1, flags);
+            driver = SoftwareDriver();
+            // A window made for OpenGL where there is none: a plain one in its place.
+            if (!s.window && windowFlags != SDL_WINDOW_SHOWN) {
+                windowFlags = SDL_WINDOW_SHOWN;
+                makeWindow();
+            }
+            if (s.window) s.renderer = SDL_CreateRenderer(s.window, driver, flags);
         }
+        if (s.window && (SDL_GetWindowFlags(s.window) & ~windowFlags & SDL_WINDOW_OPENGL))
+            RenderInternal::WarnOnce("window-remade", "Renderer: the window was made again for its renderer");
     }
     if (!s.renderer) {
         Log::Error(std::string("Renderer: could not create the ") + (def.headless ? "off-screen" : "window") +
@@ -661,6 +765,9 @@ int Renderer::height() {
 }
 std::uint64_t Renderer::generation() {
     return State().generation;
+}
+int Renderer::windowsCreated() {
+    return State().windowsCreated;
 }
 std::int64_t Renderer::framesDrawn() {
     return State().frames;

@@ -4,7 +4,10 @@
 // passes of draw.h in order (the world's cameras and sprites are pass 0), and presents.
 //
 // A window presents a frame only when its picture differs from the last one presented
-// (or the window was exposed or resized): a still screen costs no drawing.
+// (or the window was exposed or resized): a still screen costs no drawing. The window is
+// made once, for the renderer chosen before it: the first accelerated one, or SDL's software
+// renderer on an X11 desktop without a graphics device (OpenGL there would be a software
+// rasteriser too, slower to start and dearer per frame).
 // Off-screen, a run that needs only some pictures (a screenshot at the end) can skip the
 // drawing of the other frames: logic, animation and sound run the same, only no pixels are made.
 //
@@ -66,6 +69,8 @@ public:
     static Color ReadPixel(int x, int y);
     // Frames drawn since Init (frames whose drawing was skipped do not count).
     static std::int64_t framesDrawn();
+    // Windows made in this process: one per window backend started.
+    static int windowsCreated();
 };
 
 // The renderer's place in the frame (the render phase, once Init succeeded) and its reset:

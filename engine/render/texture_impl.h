@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/render/draw.h"
 
@@ -37,6 +38,9 @@ SDL_Texture* Upload(Texture::Impl& impl, SDL_Renderer* renderer, std::uint64_t g
 void DropUploads();
 // The world pass: every enabled camera draws the sprites it sees (sprite_renderer.cpp).
 void DrawWorld(RenderTarget& target);
+// The window flags a window needs for SDL's render driver of this name ("opengl",
+// "opengles2", "software", ...): made without them, the renderer would make the window again.
+Uint32 WindowFlagsForRenderDriver(std::string_view driver);
 // Logs a warning the first time `key` is seen in this process (what the platform cannot do).
 void WarnOnce(std::string_view key, std::string_view message);
 

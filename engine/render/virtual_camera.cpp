@@ -2,6 +2,7 @@
 #include "engine/render/virtual_camera.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/fields.h"
 #include "engine/core/runtime.h"
@@ -111,7 +112,10 @@ void CameraBrain::Step() {
 ModuleDef VirtualCameraModule() {
     return {.name = "render.virtual_camera",
             .phases = {{FramePhase::Render, PhaseOrder::VirtualCameras, [] { CameraBrain::Step(); }}},
-            .reset = ResetBrain};
+            .reset = ResetBrain,
+            .secondsUntilDue = [] {
+                return CameraBrain::IsBlending() ? 0.0 : std::numeric_limits<double>::infinity();
+            }};
 }
 
 }  // namespace Engine

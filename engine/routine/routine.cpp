@@ -10,6 +10,8 @@
 // inside its own step; then the step finishes first and the frame goes right after.
 #include "engine/routine/routine.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,9 @@ public:
     static bool IsRunning(Coroutine routine);
     static std::size_t RunningCount();
     static void ResetAll();
+    // Unscaled seconds until a routine is due: seconds waits tell their time, a routine that
+    // waits on another waits with it, every other wait is polled each frame.
+    static double SecondsUntilDue();
     // Ends, without another step, the routines hosted on or owned by `object`.
     static void Destroyed(Object& object);
 
@@ -519,6 +524,31 @@ void StopAllCoroutines(Component& host) {
     RoutineScheduler::StopAll(host);
 }
 
+double RoutineScheduler::SecondsUntilDue() {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const auto& t : tasks_) {
+        const Task& task = *t;
+        if (task.ended) continue;
+        double wait = 0;
+        switch (task.wait) {
+            case Wait::Seconds:
+                wait = UnscaledSecondsFor(task.due - Time::time());
+                break;
+            case Wait::SecondsRealtime:
+                wait = task.due - Time::unscaledTime();
+                break;
+            case Wait::Coroutine:
+            case Wait::Nested:
+                continue;
+            default:
+                return 0;
+        }
+        if (wait <= 0) return 0;
+        soonest = std::min(soonest, wait);
+    }
+    return soonest;
+}
+
 std::size_t RunningCoroutineCount() {
     return RoutineScheduler::RunningCount();
 }
@@ -534,7 +564,8 @@ ModuleDef RoutineModule() {
             .reset = [] { S::ResetAll(); },
             // As soon as the host's end is decided, so locals that touch it in their destructors
             // find it whole.
-            .destroyed = [](Object& object) { S::Destroyed(object); }};
+            .destroyed = [](Object& object) { S::Destroyed(object); },
+            .secondsUntilDue = [] { return S::SecondsUntilDue(); }};
 }
 
 void RoutineHost::OnDisable() {

@@ -911,11 +911,29 @@ TweenHandle Tween::DelayedCall(float delay, std::function<void()> callback, bool
     return owner ? call.SetLink(owner) : call;
 }
 
+namespace {
+// A playing tween needs every frame once its delay is over; a delayed call (a tween that is
+// all delay) needs the frame where its delay ends.
+double TweensDue() {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const std::uint32_t index : S().active) {
+        const Record& r = At(index);
+        if (!r.inUse || r.killed || r.parent != kNone || !r.playing || r.completed) continue;
+        const double left = std::max(0.0, r.delay - r.time);
+        const double wait = r.independent ? left : UnscaledSecondsFor(left);
+        if (wait <= 0) return 0;
+        soonest = std::min(soonest, wait);
+    }
+    return soonest;
+}
+}  // namespace
+
 ModuleDef TweenModule() {
     return {.name = "tweens",
             .phases = {{FramePhase::Tweens, PhaseOrder::Tweens, UpdateAll}},
             .reset = ResetState,
-            .destroyed = Destroyed};
+            .destroyed = Destroyed,
+            .secondsUntilDue = TweensDue};
 }
 
 TweenHandle Tween::Float(float from, float to, float duration, std::function<void(float)> onValue) {

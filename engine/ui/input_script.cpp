@@ -275,7 +275,10 @@ ModuleDef InputScriptModule() {
     // The failed count stays: it tells the caller how the last script went, after a reset too.
     return {.name = "input.script",
             .phases = {{FramePhase::Input, PhaseOrder::InputScript, PlayFrame}},
-            .reset = InputScriptPlayer::Stop};
+            .reset = InputScriptPlayer::Stop,
+            .secondsUntilDue = [] {
+                return InputScriptPlayer::isPlaying() ? 0.0 : std::numeric_limits<double>::infinity();
+            }};
 }
 
 }  // namespace Engine

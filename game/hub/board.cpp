@@ -168,43 +168,17 @@ void ScaleSelectedButton::Run(ProfessionButton& target) {
 
 void SelectProfessionTip::VisitFields(Engine::FieldVisitor& v) {
     v.Field("buttons", buttons);
-    v.Field("tapRepeats", tapRepeats);
-    v.Field("hidenTime", hidenTime);
-    v.Field("scaleOnTap", scaleOnTap);
+    TapHint::VisitFields(v);
 }
 
-void SelectProfessionTip::Run() {
-    // One hint at a time: a second run would leave the first routine and finger going for ever.
-    Stop();
-    routine = Engine::StartCoroutine(*this, Hint());
-}
-
-void SelectProfessionTip::Stop() {
-    if (routine.IsRunning()) Engine::StopCoroutine(routine);
-    routine = {};
-    if (finger) finger->Stop();
-    finger.reset();
-}
-
-Engine::Routine SelectProfessionTip::Hint() {
-    while (true) {
-        std::vector<ProfessionButton*> shown;
-        for (const auto& b : buttons)
-            if (ProfessionButton* button = b.Get();
-                button && button->Profession() && button->gameObject()->activeInHierarchy())
-                shown.push_back(button);
-        if (shown.empty()) co_return;
-        ProfessionButton* target = Kormo::Utils::GetRandomElement(shown);
-        auto tap = std::make_shared<::Tap>(target->gameObject(), scaleOnTap);
-        tap->SetLoops(tapRepeats);
-        finger = std::make_unique<Kormo_Tutorials::FingerTutorial>(tap);
-        finger->Play();
-        co_yield Engine::WaitForSeconds(Kormo_Tutorials::FingerUtils::TAP_ANIM_LENGTH *
-                                        static_cast<float>(tapRepeats));
-        if (finger) finger->Stop();
-        finger.reset();
-        co_yield Engine::WaitForSeconds(hidenTime);
-    }
+std::shared_ptr<Tap> SelectProfessionTip::NextTap() {
+    std::vector<ProfessionButton*> shown;
+    for (const auto& b : buttons)
+        if (ProfessionButton* button = b.Get();
+            button && button->Profession() && button->gameObject()->activeInHierarchy())
+            shown.push_back(button);
+    if (shown.empty()) return nullptr;
+    return std::make_shared<Tap>(Kormo::Utils::GetRandomElement(shown)->gameObject(), scaleOnTap);
 }
 
 // ---- SelectProfession -----------------------------------------------------------------------

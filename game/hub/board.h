@@ -17,6 +17,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "game/hub/tap_hint.h"
 #include "game/scenes/professions.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/timers.h"
@@ -113,25 +114,15 @@ private:
     Engine::TweenHandle tween_;
 };
 
-class SelectProfessionTip : public Engine::Component {
+class SelectProfessionTip : public TapHint {
     ENGINE_COMPONENT_NAMED(SelectProfessionTip, "Game.SchoolRoom.SelectProfessionTip")
     void VisitFields(Engine::FieldVisitor& visitor) override;
-    void OnDestroy() override { Stop(); }
 
-    // Taps a random shown button tapRepeats times, hides for hidenTime, again, until stopped;
-    // a running hint is stopped first.
-    void Run();
-    void Stop();
-
+    // Taps a random shown button.
     std::vector<Engine::Handle<ProfessionButton>> buttons;
-    int tapRepeats = 0;
-    float hidenTime = 0;
-    bool scaleOnTap = false;
-    std::unique_ptr<Kormo_Tutorials::FingerTutorial> finger;
-    Engine::Coroutine routine;
 
-private:
-    Engine::Routine Hint();
+protected:
+    std::shared_ptr<Tap> NextTap() override;
 };
 
 class SelectProfession : public Engine::Component {

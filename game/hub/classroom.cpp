@@ -152,41 +152,16 @@ void TeacherAskStage::Run(const ProfessionPtr& profession, std::function<void()>
 void SelectCharacterTip::VisitFields(Engine::FieldVisitor& v) {
     v.Field("charcaters", charcaters);
     v.Field("fingerOffset", fingerOffset);
-    v.Field("tapRepeats", tapRepeats);
-    v.Field("hidenTime", hidenTime);
-    v.Field("scaleOnTap", scaleOnTap);
+    TapHint::VisitFields(v);
 }
 
-void SelectCharacterTip::Run() {
-    // One hint at a time: a second run would leave the first routine and finger going for ever.
-    Stop();
-    routine = Engine::StartCoroutine(*this, Hint());
-}
-
-void SelectCharacterTip::Stop() {
-    if (routine.IsRunning()) Engine::StopCoroutine(routine);
-    routine = {};
-    if (finger) finger->Stop();
-    finger.reset();
-}
-
-Engine::Routine SelectCharacterTip::Hint() {
-    while (true) {
-        std::vector<Character*> kids;
-        for (const auto& k : charcaters)
-            if (Character* kid = k.Get()) kids.push_back(kid);
-        if (kids.empty()) co_return;
-        Character* target = Kormo::Utils::GetRandomElement(kids);
-        auto tap = std::make_shared<::Tap>(target->transform()->position() + fingerOffset, scaleOnTap);
-        tap->SetLoops(tapRepeats);
-        finger = std::make_unique<Kormo_Tutorials::FingerTutorial>(tap);
-        finger->Play();
-        co_yield Engine::WaitForSeconds(Kormo_Tutorials::FingerUtils::TAP_ANIM_LENGTH *
-                                        static_cast<float>(tapRepeats));
-        if (finger) finger->Stop();
-        finger.reset();
-        co_yield Engine::WaitForSeconds(hidenTime);
-    }
+std::shared_ptr<Tap> SelectCharacterTip::NextTap() {
+    std::vector<Character*> kids;
+    for (const auto& k : charcaters)
+        if (Character* kid = k.Get()) kids.push_back(kid);
+    if (kids.empty()) return nullptr;
+    Character* target = Kormo::Utils::GetRandomElement(kids);
+    return std::make_shared<Tap>(target->transform()->position() + fingerOffset, scaleOnTap);
 }
 
 // ---- SelectCharacter ------------------------------------------------------------------------

@@ -108,26 +108,16 @@ private:
     std::set<std::string> unasked_;
 };
 
-class SelectCharacterTip : public Engine::Component {
+class SelectCharacterTip : public TapHint {
     ENGINE_COMPONENT_NAMED(SelectCharacterTip, "Game.SchoolRoom.SelectCharacterTip")
     void VisitFields(Engine::FieldVisitor& visitor) override;
-    void OnDestroy() override { Stop(); }
 
-    // Taps beside a random kid (its position plus fingerOffset) tapRepeats times, hides for
-    // hidenTime, again, until stopped; a running hint is stopped first.
-    void Run();
-    void Stop();
-
+    // Taps beside a random kid: its position plus fingerOffset.
     std::vector<Engine::Handle<Character>> charcaters;
     Engine::Vector3 fingerOffset;
-    int tapRepeats = 0;
-    float hidenTime = 0;
-    bool scaleOnTap = false;
-    std::unique_ptr<Kormo_Tutorials::FingerTutorial> finger;
-    Engine::Coroutine routine;
 
-private:
-    Engine::Routine Hint();
+protected:
+    std::shared_ptr<Tap> NextTap() override;
 };
 
 class SelectCharacter : public Engine::Component {

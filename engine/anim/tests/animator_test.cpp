@@ -125,6 +125,23 @@ TEST_F(AnimatorTest, ParametersSwitchStatesAndTriggersAreConsumed) {
     EXPECT_EQ(leaf->GetComponent<SpriteRenderer>()->color, (Color{1, 0, 0, 1}));
 }
 
+TEST_F(AnimatorTest, RestsOnlyAtTheEndOfStatesThatDoNotLoop) {
+    Step(0.125);
+    EXPECT_FALSE(animator->Resting()) << "looping states play on";
+    for (AnimatorLayer& layer : animator->layers)
+        for (AnimatorState& state : layer.states) state.loop = false;
+    EXPECT_FALSE(animator->Resting()) << "Closed lasts 1 s";
+    Step(1);
+    EXPECT_TRUE(animator->Resting()) << "every layer holds the end of a state";
+    animator->SetBool("Opened", true);
+    Step(0.5);
+    EXPECT_FALSE(animator->Resting()) << "Open plays for 1 s at half speed";
+    Step(0.625);
+    EXPECT_TRUE(animator->Resting()) << "Open holds its last key";
+    animator->layers[0].transitions.push_back({.from = "Open", .to = "Closed", .hasExitTime = true});
+    EXPECT_FALSE(animator->Resting()) << "a transition on exit time may fire without a parameter change";
+}
+
 TEST_F(AnimatorTest, StateLengthsAndPlayAtANormalizedTime) {
     EXPECT_FLOAT_EQ(animator->StateLength("Open"), 1.f) << "0.5 s of clip at half speed";
     EXPECT_FLOAT_EQ(animator->StateLength("Closed"), 1.f);

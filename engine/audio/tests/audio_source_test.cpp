@@ -2,6 +2,8 @@
 // positions, pauses, pitch, natural ends, loops and streamed clips, read from rendered samples.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_source.h"
 #include "engine/testing/harness.h"
@@ -189,6 +191,28 @@ TEST_F(AudioSourceTest, LongClipsStreamFromTheirFile) {
     AudioDevice::RenderSeconds(1.0);
     EXPECT_TRUE(source->isPlaying()) << "a looping stream reads on from the start";
     EXPECT_NEAR(source->time(), 0.75f, 0.01f);
+}
+
+TEST_F(AudioSourceTest, AStillWindowWakesForASoundsEndAndForEveryStreamRefill) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    auto* sound = Source(MakeTone({.seconds = 0.5f}));
+    auto* music = Source(Engine::AudioClip::Load(Engine::Testing::WriteToneFile(
+        Engine::Testing::TempDir() / "due", {.name = "Music", .seconds = 11.f, .frequency = 8000})));
+    ASSERT_TRUE(music->clip() && music->clip()->streamed());
+    EXPECT_EQ(AudioSource::SecondsUntilDue(), kNever) << "nothing plays";
+    sound->SetPitch(2);
+    sound->Play();
+    EXPECT_NEAR(AudioSource::SecondsUntilDue(), 0.25, 1e-3) << "the natural end of 0.5 s at pitch 2";
+    sound->SetLoop(true);
+    EXPECT_EQ(AudioSource::SecondsUntilDue(), kNever) << "a loop never ends";
+    AudioListener::SetPause(true);
+    music->Play();
+    EXPECT_EQ(AudioSource::SecondsUntilDue(), kNever) << "held by the listener pause";
+    AudioListener::SetPause(false);
+    EXPECT_EQ(AudioSource::SecondsUntilDue(), AudioSource::kStreamServiceSeconds)
+        << "a playing stream is refilled at least this often";
+    EXPECT_LT(AudioSource::kStreamServiceSeconds, 8192.0 / 48000)
+        << "more often than one queued chunk lasts, so the queue never runs dry";
 }
 
 TEST_F(AudioSourceTest, RecordingWritesTheRenderedSoundAsWav) {

@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/texture_impl.h"
 #include "engine/testing/harness.h"
 
 namespace Engine {
@@ -220,8 +221,10 @@ TEST_F(RenderScene, FramesAskedForAreDrawnAndAReadNeverSeesAStalePicture) {
 }
 
 TEST_F(RenderScene, AStillWindowIsNotRedrawnAndAChangeAfterAnIdlePeriodShowsOnTheNextFrame) {
+    const int windowsBefore = Renderer::windowsCreated();
     ASSERT_TRUE(Renderer::Init({.headless = false, .width = 320, .height = 240, .vsync = false}))
         << "a window on the test video driver";
+    EXPECT_EQ(Renderer::windowsCreated(), windowsBefore + 1) << "a window backend makes exactly one window";
     camera->backgroundColor = kGreen;
     SpriteRenderer* square = Square({0, 0, 0}, Color::White(), Color::White());
     harness.StepFrames(1);
@@ -243,6 +246,23 @@ TEST_F(RenderScene, AStillWindowIsNotRedrawnAndAChangeAfterAnIdlePeriodShowsOnTh
     Renderer::Invalidate();
     harness.StepFrames(1);
     EXPECT_EQ(Renderer::framesDrawn(), 4) << "an exposed window is presented again though nothing changed";
+}
+
+TEST(RendererWindow, IsMadeWithTheFlagsItsRendererNeedsSoThatItIsNotMadeTwice) {
+    struct Case {
+        const char* driver;
+        Uint32 flags;
+    };
+    const Case cases[] = {{"opengl", SDL_WINDOW_OPENGL},
+                          {"opengles2", SDL_WINDOW_OPENGL},
+                          {"opengles", SDL_WINDOW_OPENGL},
+                          {"metal", SDL_WINDOW_METAL},
+                          {"software", 0},
+                          {"direct3d", 0},
+                          {"", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderInternal::WindowFlagsForRenderDriver(c.driver), c.flags)
+            << "driver '" << c.driver << "'";
 }
 
 class SpriteAssets : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -520,6 +521,46 @@ TEST_F(RoutineTest, HandWrittenEnumeratorIsSteppedLikeACoroutine) {
     harness.StepFrames(1);
     EXPECT_EQ(seen, 0);
     EXPECT_FALSE(routine.IsRunning());
+}
+
+TEST(RoutineDueTime, AStillWindowMayWaitUntilTheSoonestRoutineWaitEnds) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<YieldInstruction()> wait;
+        float timeScale;
+        double due;  // unscaled seconds from the moment of the yield
+    };
+    const Case cases[] = {
+        {"0.5 scaled seconds", [] { return YieldInstruction(WaitForSeconds(0.5f)); }, 1, 0.5},
+        {"0.5 scaled seconds at half speed", [] { return YieldInstruction(WaitForSeconds(0.5f)); }, 0.5f,
+         1.0},
+        {"scaled seconds while time stands still", [] { return YieldInstruction(WaitForSeconds(0.5f)); }, 0,
+         kNever},
+        {"0.75 unscaled seconds at half speed",
+         [] { return YieldInstruction(WaitForSecondsRealtime(0.75f)); }, 0.5f, 0.75},
+        {"next frame", [] { return YieldInstruction(nullptr); }, 1, 0},
+        {"a condition, polled every frame", [] { return YieldInstruction(WaitUntil([] { return false; })); },
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::Harness harness(0.25);
+        Probe* host = GameObject::Create("Waiter")->AddComponent<Probe>();
+        harness.StepFrames(1);  // the host has started: only routines can be due
+        EXPECT_EQ(Runtime::SecondsUntilDue(), kNever) << "nothing is pending before the routine";
+        Time::SetTimeScale(c.timeScale);
+        std::int64_t resumedAt = -1;
+        StartCoroutine(*host, WaitThen(c.wait(), resumedAt));
+        if (c.due == kNever)
+            EXPECT_EQ(Runtime::SecondsUntilDue(), kNever);
+        else
+            EXPECT_NEAR(Runtime::SecondsUntilDue(), c.due, 1e-5);
+        if (c.due > 0.25 && c.due != kNever) {
+            harness.StepFrames(1);
+            EXPECT_NEAR(Runtime::SecondsUntilDue(), c.due - 0.25, 1e-5) << "a quarter second later";
+        }
+    }
 }
 
 }  // namespace

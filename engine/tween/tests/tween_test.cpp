@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -416,6 +417,50 @@ TEST_F(TweenTest, TweensRunAgainAfterTheEngineIsReset) {
     ValueTween(10, 1);
     harness.StepFrames(5);
     EXPECT_NEAR(value, 5, 1e-3f) << "the frame handler is registered again";
+}
+
+TEST_F(TweenTest, AStillWindowMayWaitUntilADelayedCallOrATweensDelayEnds) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    harness.StepFrames(1);  // the scene has started: only tweens can be due
+    EXPECT_EQ(Runtime::SecondsUntilDue(), kNever) << "nothing is pending";
+
+    auto call = Tween::DelayedCall(0.5f, Record("called"));
+    EXPECT_NEAR(Runtime::SecondsUntilDue(), 0.5, 1e-5) << "a delayed call is due when its delay ends";
+    harness.StepFrames(2);
+    EXPECT_NEAR(Runtime::SecondsUntilDue(), 0.3, 1e-5) << "two frames of 0.1 s later";
+    Time::SetTimeScale(0.5f);
+    EXPECT_NEAR(Runtime::SecondsUntilDue(), 0.6, 1e-5) << "scaled time at half speed takes twice as long";
+    auto unscaled = Tween::DelayedCall(0.4f, Record("unscaled"), true);
+    EXPECT_NEAR(Runtime::SecondsUntilDue(), 0.4, 1e-5) << "a call on unscaled time ignores the time scale";
+    unscaled.Kill();
+    Time::SetTimeScale(0);
+    EXPECT_EQ(Runtime::SecondsUntilDue(), kNever) << "a scaled call waits for ever while time stands still";
+    Time::SetTimeScale(1);
+    call.Pause();
+    EXPECT_EQ(Runtime::SecondsUntilDue(), kNever) << "a paused call is not due";
+    call.Play();
+
+    auto delayed = ValueTween(1, 1).SetDelay(0.2f);
+    EXPECT_NEAR(Runtime::SecondsUntilDue(), 0.2, 1e-5)
+        << "a tween in its delay changes nothing until it ends";
+    harness.StepFrames(2);
+    EXPECT_EQ(Runtime::SecondsUntilDue(), 0) << "a running tween needs every frame";
+    delayed.Kill();
+    EXPECT_TRUE(events.empty()) << "nothing was called early";
+    EXPECT_NEAR(Runtime::SecondsUntilDue(), 0.1, 1e-5);
+    harness.StepFrames(1);
+    EXPECT_EQ(events, std::vector<std::string>{"called"});
+    EXPECT_EQ(Runtime::SecondsUntilDue(), kNever);
+}
+
+TEST(DelayedDestroyDueTime, AStillWindowMayWaitUntilADelayedDestroyFallsDue) {
+    Testing::Harness harness(0.1);
+    GameObject* doomed = GameObject::Create("Doomed");
+    harness.StepFrames(1);
+    Object::Destroy(doomed, 0.5f);
+    EXPECT_NEAR(Runtime::SecondsUntilDue(), 0.5, 1e-5);
+    harness.StepFrames(5);
+    EXPECT_EQ(Runtime::SecondsUntilDue(), std::numeric_limits<double>::infinity()) << "destroyed";
 }
 
 }  // namespace
