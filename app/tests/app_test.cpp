@@ -21,9 +21,16 @@
 #include <unistd.h>
 
 #include "app/application.h"
+#include "app/tests/program_run.h"
 #include "engine/audio/clip.h"
 
 namespace {
+
+using Professions::Testing::PixelOf;
+using Professions::Testing::Rms;
+using Professions::Testing::RunProgram;
+using Professions::Testing::ScriptPath;
+using Professions::Testing::TestPath;
 
 TEST(OptionsTest, ParsesEveryOptionAndRefusesBadValues) {
     std::string error;
@@ -48,28 +55,6 @@ TEST(OptionsTest, ParsesEveryOptionAndRefusesBadValues) {
         EXPECT_FALSE(Professions::ParseOptions(args, error)) << args[0];
         EXPECT_FALSE(error.empty()) << "a bad option says what is wrong";
     }
-}
-
-// A file in this test process's own folder: tests run in parallel, and none may touch
-// another's files or the user's real data folder.
-std::string TestPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("professions_app_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
-
-int RunProgram(const std::string& args, std::string* output = nullptr) {
-    std::string log = TestPath("program.out");
-    std::string cmd = std::string(PROFESSIONS_BINARY) + " --data-dir " + TestPath("data") + " " + args +
-                      " >" + log + " 2>&1";
-    int rc = std::system(cmd.c_str());
-    if (output) {
-        std::ifstream in(log);
-        std::stringstream s;
-        s << in.rdbuf();
-        *output = s.str();
-    }
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
 TEST(HeadlessRunTest, BootsTheFirstSceneAndExitsZero) {
@@ -110,17 +95,6 @@ TEST(HeadlessRunTest, AudioOutWritesTheRenderedSoundAsWav) {
     EXPECT_EQ(clip->frequency(), 48000);
     EXPECT_EQ(clip->samples(), 96000u) << "120 frames of 1/60 s rendered";
     EXPECT_EQ(RunProgram("--headless --frames 1 --audio-out /no/such/folder/x.wav", &out), 2) << out;
-}
-
-// Root mean square of the seconds [from, to) of a rendered clip, over every channel.
-double Rms(const Engine::AudioClip& clip, double from, double to) {
-    const auto channels = static_cast<std::size_t>(clip.channels());
-    const auto first = static_cast<std::size_t>(from * clip.frequency()) * channels;
-    const auto last =
-        std::min(clip.data().size(), static_cast<std::size_t>(to * clip.frequency()) * channels);
-    double sum = 0;
-    for (std::size_t i = first; i < last; ++i) sum += double(clip.data()[i]) * clip.data()[i];
-    return last > first ? std::sqrt(sum / double(last - first)) : 0.0;
 }
 
 TEST(HeadlessRunTest, TheMainMenuPlaysItsMusic) {
@@ -212,18 +186,6 @@ TEST(HeadlessRunTest, UnknownFirstSceneInTheSettingsFallsBackToMainMenu) {
 
 namespace {
 
-// The colour of one pixel of a PNG, origin top-left, as 0-255 components.
-std::array<int, 3> PixelOf(const std::string& png, int x, int y) {
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (!loaded) return {-1, -1, -1};
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
-    std::array<int, 3> rgb{row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
-    SDL_FreeSurface(rgba);
-    return rgb;
-}
-
 TEST(HeadlessRunTest, BootFadesFromInitSceneIntoMainMenu) {
     std::string early = TestPath("boot_early.png");
     std::string late = TestPath("boot_late.png");
@@ -259,11 +221,6 @@ TEST(HeadlessRunTest, TheScreenshotFrameIsDrawnInARunThatDrawsNoOther) {
 }  // namespace
 
 namespace {
-
-// The input scripts of these tests, beside this file.
-std::string ScriptPath(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
-}
 
 bool IsPanelBody(const std::array<int, 3>& rgb) {
     return rgb[0] > 240 && rgb[1] > 235 && rgb[2] > 215;

@@ -141,8 +141,8 @@ TEST(ComponentTypesTest, TheProgramsListRegistersEveryNameOnceAndAClashFailsTheR
     EXPECT_FALSE(Professions::RegisterComponentTypes(modules));
     ASSERT_EQ(Engine::TypeRegistry::Refusals().size(), 1u);
     const std::string& message = Engine::TypeRegistry::Refusals().front();
-    for (const char* part : {"\"Camera\"", "Engine::Camera", "RegisterRenderTypes at", "Clash::Camera",
-                             "RegisterClashingTypes"})
+    for (const char* part :
+         {"\"Camera\"", "Engine::Camera", "RegisterRenderTypes at", "Clash::Camera", "RegisterClashingTypes"})
         EXPECT_NE(message.find(part), std::string::npos) << "expected '" << part << "' in: " << message;
     EXPECT_TRUE(harness.LogContains(Engine::LogLevel::Error, "registered twice")) << harness.LogText();
     Engine::TypeRegistry::Reset();

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/registry.h"
+#include "app/tests/program_run.h"
 #include "engine/anim/skeleton.h"
 #include "engine/audio/clip.h"
 #include "engine/core/resources.h"
@@ -26,6 +27,8 @@
 #include "engine/testing/harness.h"
 
 namespace {
+
+using Professions::Testing::Rms;
 
 namespace fs = std::filesystem;
 
@@ -141,13 +144,6 @@ TEST(ContactSheetTest, TheScreenshotShowsEveryCharacterAndNoPlaceholder) {
     SDL_FreeSurface(image);
 }
 
-// Root mean square of a recording, every channel.
-double Rms(const Engine::AudioClip& clip) {
-    double sum = 0;
-    for (float v : clip.data()) sum += double(v) * v;
-    return clip.data().empty() ? 0 : std::sqrt(sum / double(clip.data().size()));
-}
-
 TEST(ContactSheetTest, TheTeachersQuestionIsHeardInEnglishAndInRussian) {
     const fs::path assets = GalleryAssets("voice_check", "VoiceCheck");
     std::vector<std::shared_ptr<Engine::AudioClip>> recordings;
@@ -157,10 +153,10 @@ TEST(ContactSheetTest, TheTeachersQuestionIsHeardInEnglishAndInRussian) {
         const fs::path dir = assets / lang;
         fs::create_directories(dir);
         std::string out;
-        ASSERT_EQ(RunProgram(std::string("LC_ALL= LC_MESSAGES= LANG=") + lang,
-                             "--assets " + assets.string() + " --frames 300 --audio-out " + wav.string(),
-                             dir, out),
-                  0)
+        ASSERT_EQ(
+            RunProgram(std::string("LC_ALL= LC_MESSAGES= LANG=") + lang,
+                       "--assets " + assets.string() + " --frames 300 --audio-out " + wav.string(), dir, out),
+            0)
             << out;
         auto clip = Engine::AudioClip::Load(wav);
         ASSERT_NE(clip, nullptr) << lang;

@@ -24,59 +24,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/tests/program_run.h"
+
 namespace {
 
-std::string TestPath(const std::string& name) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("professions_library_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
-
-std::string ScriptPath(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
-}
-
-int RunProgram(const std::string& args, std::string* output) {
-    const std::string out = TestPath("program.out");
-    const std::string cmd = std::string(PROFESSIONS_BINARY) + " --data-dir " + TestPath("data") + " " + args +
-                            " >" + out + " 2>&1";
-    const int rc = std::system(cmd.c_str());
-    std::ifstream in(out);
-    std::stringstream s;
-    s << in.rdbuf();
-    *output = s.str();
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The scenes the log reports as active, in order.
-std::vector<std::string> ActiveScenes(const std::string& log) {
-    std::vector<std::string> scenes;
-    std::istringstream lines(log);
-    const std::string marker = "Active scene: ";
-    for (std::string line; std::getline(lines, line);)
-        if (auto at = line.find(marker); at != std::string::npos)
-            scenes.push_back(line.substr(at + marker.size()));
-    return scenes;
-}
-
-std::array<int, 3> PixelOf(const std::string& png, int x, int y) {
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (!loaded) return {-1, -1, -1};
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
-    std::array<int, 3> rgb{row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
-    SDL_FreeSurface(rgba);
-    return rgb;
-}
+using Professions::Testing::ActiveScenes;
+using Professions::Testing::PixelOf;
+using Professions::Testing::ReadText;
+using Professions::Testing::RunProgram;
+using Professions::Testing::ScriptPath;
+using Professions::Testing::TestPath;
 
 bool HasErrors(const std::string& log) {
     return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/tests/program_run.h"
 #include "engine/audio/clip.h"
 #include "engine/core/resources.h"
 #include "engine/testing/harness.h"
@@ -20,18 +21,14 @@
 
 namespace {
 
+using Professions::Testing::Rms;
+
 namespace fs = std::filesystem;
 
 const char* const kLines[] = {"Teacher_Ask_TaxiDriver", "Teacher_Ask_RoadRepair", "Teacher_Ask_IceCream",
                               "Teacher_Ask_Doctor",     "Teacher_Ask_Fireman",    "Teacher_Ask_Librarian",
                               "Teacher_Ask_Astronaut",  "Teacher_Ask_Pilot",      "Teacher_Ask_WindowCleaner",
                               "Lib_Voice_FindBook"};
-
-double Rms(const Engine::AudioClip& clip) {
-    double sum = 0;
-    for (float v : clip.data()) sum += double(v) * v;
-    return clip.data().empty() ? 0 : std::sqrt(sum / double(clip.data().size()));
-}
 
 TEST(VoicesTest, EveryLanguageHasEveryLineWithSpeechInIt) {
     const fs::path root = fs::path(PROFESSIONS_BUILT_CONTENT_DIR) / "Sounds/MultiLanguage";

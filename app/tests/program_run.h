@@ -1,0 +1,34 @@
+// What the app's tests share for running the program itself and reading what it wrote: a
+// folder of this test process's own, the program run with its output, PNG pixels, the
+// loudness of a recording, and the scenes a log reports as active.
+#pragma once
+
+#include <array>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class AudioClip;
+}
+
+namespace Professions::Testing {
+
+// A file in this test process's own folder: tests run in parallel, and none may touch
+// another's files or the user's real data folder.
+std::string TestPath(const std::string& name);
+// A file of app/tests/data (input scripts, scenes).
+std::string ScriptPath(const std::string& name);
+// Runs the program with `args` and a data folder of this process; its output (stdout and
+// stderr) into `output` when given. The exit code, -1 when it did not exit.
+int RunProgram(const std::string& args, std::string* output = nullptr);
+std::string ReadText(const std::string& path);
+// One pixel of a PNG, origin top-left, as 0-255 components; -1s when unreadable.
+std::array<int, 3> PixelOf(const std::string& png, int x, int y);
+// Root mean square of the seconds [from, to) of a clip, over every channel.
+double Rms(const Engine::AudioClip& clip, double from = 0,
+           double to = std::numeric_limits<double>::infinity());
+// The scenes a log reports as active ("Active scene: <name>"), in order.
+std::vector<std::string> ActiveScenes(const std::string& log);
+
+}  // namespace Professions::Testing
