@@ -1,12 +1,15 @@
 // The character rigs the build makes (tools/content/make_rigs.cpp): the six kids and the
 // teacher are found by their resource paths through the built root, with every clip the shell,
-// the hub and the mini-games name, moving, and with a skin per profession.
+// the hub and the mini-games name, moving, resting loops that mostly hold, and with a skin per
+// profession.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/anim/skeleton.h"
 #include "engine/anim/skeleton_data.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -154,6 +157,70 @@ TEST_F(CharacterRigsTest, TheTeacherIdlesAndTalks) {
         EXPECT_TRUE(Moves(*clip)) << name;
     }
     ExpectPictures(*rig, "Teacher");
+}
+
+// The loops a character plays while waiting move briefly and then hold the rest pose, so
+// that a screen of resting characters needs few frames; the kids' loops differ in length, so
+// that the class does not move in step, but not so that some kid is always moving.
+TEST_F(CharacterRigsTest, RestingLoopsMoveBrieflyThenHold) {
+    struct Resting {
+        std::string rig;
+        std::string clip;
+    };
+    std::vector<Resting> resting = {{"Characters/Teacher", "Idle"}};
+    for (const std::string& kid : kKids)
+        for (const char* clip : {"Idle", "IdleSit", "Idle1", "doctor_idle"})
+            resting.push_back({"Characters/Kids/" + kid, clip});
+    std::map<std::string, std::set<float>> lengths;
+    for (const Resting& r : resting) {
+        Engine::GameObject* o = Engine::GameObject::Create("Resting");
+        auto* skeleton = o->AddComponent<Engine::SkeletonAnimation>();
+        skeleton->SetSkeletonDataAsset(r.rig);
+        ASSERT_NE(skeleton->skeletonData(), nullptr) << r.rig;
+        auto entry = skeleton->SetAnimation(0, r.clip, true);
+        ASSERT_TRUE(entry) << r.rig << " " << r.clip;
+        const float loop = entry->animation().duration;
+        EXPECT_GE(loop, 3.f) << r.rig << " " << r.clip;
+        EXPECT_LE(loop, 4.5f) << r.rig << " " << r.clip;
+        // Two loops at 60 frames a second: the frames in which the pose is changing.
+        int moving = 0;
+        const int frames = static_cast<int>(loop * 120);
+        for (int f = 0; f < frames; ++f) {
+            skeleton->Advance(1.f / 60);
+            if (skeleton->SecondsUntilChange() == 0) ++moving;
+        }
+        EXPECT_GT(moving, 2 * 20) << r.rig << " " << r.clip << " hardly moves";
+        EXPECT_LE(moving, 2 * 50) << r.rig << " " << r.clip << " moves for more than 0.8 s a loop";
+        lengths[r.clip].insert(loop);
+        Engine::Object::DestroyImmediate(o);
+    }
+    EXPECT_GT(lengths["IdleSit"].size(), 1u) << "the seated class does not move in step";
+    EXPECT_GT(lengths["Idle"].size(), 1u) << "the kids of the main menu do not move in step";
+
+    // The six kids started together on a resting loop, as a scene starts them: some kid moves
+    // in at most a third of 18 s of frames.
+    for (const char* clip : {"Idle", "IdleSit"}) {
+        std::vector<Engine::SkeletonAnimation*> kids;
+        for (const std::string& kid : kKids) {
+            auto* skeleton = Engine::GameObject::Create(kid)->AddComponent<Engine::SkeletonAnimation>();
+            skeleton->SetSkeletonDataAsset("Characters/Kids/" + kid);
+            skeleton->SetAnimation(0, clip, true);
+            kids.push_back(skeleton);
+        }
+        int moving = 0;
+        const int frames = 18 * 60;
+        for (int f = 0; f < frames; ++f) {
+            bool any = false;
+            for (auto* skeleton : kids) {
+                skeleton->Advance(1.f / 60);
+                any = any || skeleton->SecondsUntilChange() == 0;
+            }
+            moving += any;
+        }
+        EXPECT_LE(moving, frames / 3)
+            << clip << ": some kid is moving in " << moving << " of " << frames << " frames";
+        for (auto* skeleton : kids) Engine::Object::DestroyImmediate(skeleton->gameObject());
+    }
 }
 
 TEST_F(CharacterRigsTest, WithoutTheBuiltRootTheRigsAreMissingAndSaySo) {

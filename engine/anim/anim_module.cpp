@@ -1,6 +1,8 @@
 // The animation module's declaration, its frame step and its component types.
 #include "engine/anim/anim_module.h"
 
+#include <algorithm>
+
 #include "engine/anim/animator.h"
 #include "engine/anim/invoke.h"
 #include "engine/anim/particles.h"
@@ -20,15 +22,18 @@ void Step() {
     ParticleSystem::StepAll();
 }
 
-// State machines that are not resting, skeletons and playing particles move every frame;
-// delayed calls by name tell their time.
+// State machines that are not resting and playing particles move every frame; skeletons
+// tell when their pose next changes, delayed calls by name their time.
 double AnimDue() {
     bool moving = false;
     Animator::ForEachEnabled([&](Animator& a) { moving = moving || !a.Resting(); });
-    SkeletonAnimation::ForEachEnabled([&](SkeletonAnimation&) { moving = true; });
     ParticleSystem::ForEachEnabled(
         [&](ParticleSystem& p) { moving = moving || p.isPlaying() || p.particleCount() > 0; });
-    return moving ? 0 : InvokeInternal::SecondsUntilDue();
+    if (moving) return 0;
+    double soonest = InvokeInternal::SecondsUntilDue();
+    SkeletonAnimation::ForEachEnabled(
+        [&](SkeletonAnimation& s) { soonest = std::min(soonest, s.SecondsUntilDue()); });
+    return soonest;
 }
 
 void Reset() {

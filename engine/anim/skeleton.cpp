@@ -4,9 +4,11 @@
 #include "engine/anim/skeleton.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
@@ -51,6 +53,35 @@ const TimelineKey& KeyAt(const Timeline& line, float time) {
     std::size_t i = 0;
     while (i + 1 < line.keys.size() && line.keys[i + 1].time <= time) ++i;
     return line.keys[i];
+}
+
+// Animation seconds from `time` until the timeline's value next starts to change, at most
+// `end` - `time`: 0 when it is changing at `time`. A segment between keys of equal value, or
+// after a stepped key, holds; a stepped key or two keys at one time change at the later key.
+// Attachments change only at their keys (the first one shows only from its time on).
+float UntilChange(const Timeline& line, float time, float end) {
+    const auto& keys = line.keys;
+    float next = end;
+    if (line.property == TimelineProperty::Attachment) {
+        for (const TimelineKey& key : keys)
+            if (key.time > time) {
+                next = std::min(next, key.time);
+                break;
+            }
+        return std::max(0.f, next - time);
+    }
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        const TimelineKey& a = keys[i];
+        const TimelineKey& b = keys[i + 1];
+        if (a.value == b.value) continue;
+        if (a.curve == KeyCurve::Stepped || b.time <= a.time) {
+            if (b.time > time) next = std::min(next, b.time);
+            continue;
+        }
+        if (time >= a.time && time < b.time) return 0;
+        if (a.time > time) next = std::min(next, a.time);
+    }
+    return std::max(0.f, next - time);
 }
 
 }  // namespace
@@ -390,6 +421,52 @@ void SkeletonAnimation::Advance(float delta) {
         }
     }
     UpdateWorld();
+}
+
+double SkeletonAnimation::SecondsUntilChange() const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    if (!data_) return kNever;
+    double soonest = kNever;
+    for (const Track& track : tracks_) {
+        const TrackEntry* entry = track.current.get();
+        if (!entry) continue;
+        // An entry starts (and calls back) once its delay, counted in unscaled skeleton
+        // seconds, is over; a cross-fade moves with every frame.
+        if (!entry->started_) {
+            soonest = std::min(soonest, static_cast<double>(std::max(0.f, entry->delay)));
+            continue;
+        }
+        if (entry->mixingFrom_) return 0;
+        const float scale = timeScale * entry->timeScale;
+        if (scale == 0) continue;
+        if (scale < 0) return 0;
+        const AnimationData& anim = *entry->animation_;
+        const float d = anim.duration;
+        const bool looping = entry->loop && d > 0;
+        // An entry without loop holds its last pose once it has completed.
+        if (!looping && entry->trackTime_ >= d) continue;
+        // Within the loop or the animation; its end completes it (a loop then starts again,
+        // so whatever moves at the start of the next loop is due then too).
+        const float time = looping ? std::fmod(entry->trackTime_, d) : entry->trackTime_;
+        float until = d - time;
+        for (const AnimationEventData& e : anim.events)
+            if (e.time > time && e.time <= d) {
+                until = std::min(until, e.time - time);
+                break;
+            }
+        for (const Timeline& line : anim.timelines) {
+            if (until <= 0) break;
+            until = std::min(until, UntilChange(line, time, d));
+        }
+        soonest = std::min(soonest, std::max(0.0, static_cast<double>(until) / scale));
+        if (soonest <= 0) return 0;
+    }
+    return soonest;
+}
+
+double SkeletonAnimation::SecondsUntilDue() const {
+    const double seconds = SecondsUntilChange();
+    return unscaledTime ? seconds : UnscaledSecondsFor(seconds);
 }
 
 void SkeletonAnimation::UpdateWorld() {

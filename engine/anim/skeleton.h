@@ -133,6 +133,16 @@ public:
     // calls it with the frame's delta; tests and tools may too).
     void Advance(float delta);
 
+    // Seconds of the skeleton's own delta (before its and its entries' time scales) until its
+    // pose next changes or a callback is due: 0 when a timeline moves now, an entry is about to
+    // start or a cross-fade runs; infinity when nothing will change. Between two keys of equal
+    // value, or after a stepped key, a timeline holds; the next change is the soonest key where
+    // a timeline starts to move, a named event, or the end of the loop or of the animation.
+    double SecondsUntilChange() const;
+    // The same in unscaled seconds, for the frame loop (the game's time scale applied unless
+    // the skeleton runs on unscaled time).
+    double SecondsUntilDue() const;
+
     // The module's step and draw collector.
     static void StepAll();
     static void CollectDrawables(std::vector<struct WorldDrawItem>& out);

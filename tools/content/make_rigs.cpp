@@ -4,7 +4,8 @@
 // root, which the resources find after the shipped folder).
 //
 // Every kid has the same bones, slots and clips; what differs is the head, the colours and
-// nothing else, so that scenes can swap kids freely. Skins: "default" (school clothes) and
+// the length of the resting loops (so that the class does not move in step), so that scenes
+// can swap kids freely. Skins: "default" (school clothes) and
 // one per profession that adds a hat, a vest or a tool.
 //
 // Bones (names other code may follow): root (feet), hip, torso, head, armL, armR (shoulders),
@@ -331,13 +332,26 @@ json Walk(const std::string& name, float d, float stride, float lean, const char
     return Clip(name, d, t, item);
 }
 
-json Idle(const std::string& name, float d, float armSwing, float headTilt) {
+// A resting loop of `d` seconds: a short motion over the first `m` seconds (a breath of
+// `depth`, the arms easing out by `armSwing` degrees from `arm`, a small head tilt one way and
+// the other), then the rest pose held for the rest of the loop. Every timeline starts and ends
+// at the rest pose, so the hold is exact (a still character needs no frames) and the loop
+// wraps without a jump.
+json Rest(float d, float m, float arm, float armSwing, float headTilt, float depth) {
+    auto motion = [&](json rest, json peak) {
+        return std::vector<std::pair<float, json>>{{0, rest}, {m / 2, peak}, {m, rest}, {d, rest}};
+    };
     json t = json::array();
-    AddBreathing(t, d);
-    t.push_back(Rot("armL", Swing(d, -3, -3 - armSwing)));
-    t.push_back(Rot("armR", Swing(d, 3, 3 + armSwing)));
-    t.push_back(Rot("head", {{0, 0}, {d / 4, headTilt}, {3 * d / 4, -headTilt}, {d, 0}}));
-    return Clip(name, d, t);
+    t.push_back(Scale("torso", motion({1, 1}, {1.0 + depth / 2, 1.0 + depth})));
+    t.push_back(Pos("head", motion({0, 0}, {0, depth * 0.8})));
+    t.push_back(Rot("armL", motion(-arm, -arm - armSwing)));
+    t.push_back(Rot("armR", motion(arm, arm + armSwing)));
+    t.push_back(Rot("head", {{0, 0}, {m / 4, headTilt}, {3 * m / 4, -headTilt}, {m, 0}, {d, 0}}));
+    return t;
+}
+
+json Idle(const std::string& name, float d, float armSwing, float headTilt, float m = 0.6f) {
+    return Clip(name, d, Rest(d, m, 3, armSwing, headTilt, 0.03f));
 }
 
 // A right arm that rises to `up` degrees over `rise` seconds and stays for the rest.
@@ -397,6 +411,7 @@ json Reach(const std::string& name, float d, const char* bone, float angle) {
     return Clip(name, d, t);
 }
 
+// Sitting and talking (`talk`) or laughing (`laugh`): loops that move throughout.
 json SitIdle(const std::string& name, float d, bool talk, bool laugh) {
     json t = json::array();
     AddSitting(t, d);
@@ -417,25 +432,39 @@ json SitIdle(const std::string& name, float d, bool talk, bool laugh) {
         t.push_back(Rot("head", shake));
         t.push_back(Rot("armL", Swing(d, -20, -35)));
         t.push_back(Rot("armR", Swing(d, 20, 35)));
-    } else {
-        t.push_back(Rot("head", {{0, 0}, {d / 4, 3}, {3 * d / 4, -3}, {d, 0}}));
-        t.push_back(Rot("armL", Swing(d, -2, -6)));
-        t.push_back(Rot("armR", Swing(d, 2, 6)));
     }
     return Clip(name, d, t);
 }
 
-json KidClips() {
+// Sitting at rest: the resting loop on the sitting pose.
+json SitRest(const std::string& name, float d, float m) {
+    json t = json::array();
+    AddSitting(t, d);
+    for (json& line : Rest(d, m, 2, 4, 3, 0.025f)) t.push_back(std::move(line));
+    return Clip(name, d, t);
+}
+
+// The resting loops of the kids (`kid`: its place in the class) are 3 s or 4.5 s long, every
+// other kid the other way round, and the standing and the sitting ones opposite: the class
+// does not breathe in step, yet the motions, each at the start of a loop, fall on a common
+// beat of 1.5 s, so that a screen of resting kids moves on a few beats of every 9 s (four of
+// six, about a quarter of the time) rather than nearly always, as loops of unrelated lengths
+// would.
+float RestLoop(int kid, bool sitting) {
+    return (kid + (sitting ? 1 : 0)) % 2 == 0 ? 3.0f : 4.5f;
+}
+
+json KidClips(int kid) {
     json clips = json::array();
     // The class in the school room and the visitors of the mini-games.
-    clips.push_back(SitIdle("IdleSit", 2.4f, false, false));
+    clips.push_back(SitRest("IdleSit", RestLoop(kid, true), 0.6f));
     clips.push_back(SitIdle("IdleSitTalk", 1.6f, true, false));
     clips.push_back(SitIdle("SitLaugh", 0.8f, false, true));
     clips.push_back(HandUp("HandUp", 0.5f, 0.35f, false, false));
     clips.push_back(HandUp("HandUpLoop", 1.0f, 0.0f, true, false));
     clips.push_back(HandUp("HandUpShort", 0.7f, 0.25f, false, true));
     clips.push_back(Joy("Joy", 0.7f, 0.35f));
-    clips.push_back(Idle("Idle", 2.0f, 3, 2));
+    clips.push_back(Idle("Idle", RestLoop(kid, false), 3, 2));
     clips.push_back(Walk("WalkFoot", 0.7f, 24, 3));
     clips.push_back(Walk("WalkFootIceCream", 0.7f, 22, 3, "icecream"));
     clips.push_back(Reach("GetIceCream", 0.6f, "armL", -75));
@@ -458,10 +487,10 @@ json KidClips() {
     clips.push_back(Walk("spaceman_walk", 1.2f, 14, 0));
     clips.push_back(Walk("run", 0.4f, 38, 10));
     clips.push_back(Walk("fireman_run", 0.45f, 34, 12));
-    clips.push_back(Idle("Idle1", 2.4f, 6, 5));
+    clips.push_back(Idle("Idle1", 4.0f, 6, 5, 0.8f));
     clips.push_back(Reach("librarian_take", 0.5f, "armR", 80));
     clips.push_back(Reach("librarian_give", 0.5f, "armR", 80));
-    clips.push_back(Idle("doctor_idle", 2.0f, 4, 3));
+    clips.push_back(Idle("doctor_idle", 3.5f, 4, 3, 0.7f));
     clips.push_back(Joy("doctor_action", 0.8f, 0.2f));
     {
         // Wiping a window in circles.
@@ -512,7 +541,8 @@ json KidClips() {
 
 json TeacherClips() {
     json clips = json::array();
-    clips.push_back(Idle("Idle", 2.4f, 3, 2));
+    // On the kids' beat (see RestLoop).
+    clips.push_back(Idle("Idle", 4.5f, 3, 2, 0.8f));
     json t = json::array();
     AddBreathing(t, 1.2f);
     t.push_back(Rot("head", {{0, 0}, {0.2f, 5}, {0.45f, -3}, {0.7f, 4}, {0.95f, -2}, {1.2f, 0}}));
@@ -546,7 +576,8 @@ int main(int argc, char** argv) {
     }
     outRoot = argv[1];
     try {
-        for (const Look& kid : kKids) Write("Characters/Kids/" + kid.name, Rig(kid, true, KidClips()));
+        for (std::size_t i = 0; i < kKids.size(); ++i)
+            Write("Characters/Kids/" + kKids[i].name, Rig(kKids[i], true, KidClips(static_cast<int>(i))));
         Write("Characters/Teacher", Rig(kTeacher, false, TeacherClips()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_rigs: %s\n", e.what());

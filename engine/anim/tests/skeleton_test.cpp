@@ -1,9 +1,12 @@
 // The skeleton runtime on a small rig (tests/data/Resources/Skeletons/Rig.json): poses by
 // bone world transforms, track entries and their events, queueing, skins, setup pose,
-// unknown names, the bone follower, drawing, and broken skeleton files.
+// unknown names, the bone follower, drawing, the time until the pose next changes, and broken
+// skeleton files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "engine/anim/anim_module.h"
 #include "engine/anim/skeleton.h"
@@ -244,6 +247,166 @@ TEST_F(SkeletonTest, ScreenshotsOfTwoPosesDiffer) {
     ASSERT_TRUE(Renderer::Screenshot((dir / "pose1.png").string()));
     EXPECT_NE(first, pixels()) << "the raised arm and the grin change the picture";
     EXPECT_TRUE(std::filesystem::exists(dir / "pose1.png"));
+}
+
+// Clips for the due times: "move" moves throughout, "rest" moves for 1 s of its 3 and holds,
+// "stepped" holds on a stepped key, "late" holds on equal keys before it moves, "eventful"
+// holds with an event in the middle.
+constexpr const char* kDueRig = R"({
+  "bones": [{"name": "hip"}, {"name": "arm", "parent": "hip"}],
+  "animations": [
+    {"name": "move", "duration": 1, "timelines": [{"bone": "arm", "property": "rotation",
+      "keys": [{"time": 0, "value": 0}, {"time": 1, "value": 90}]}]},
+    {"name": "rest", "duration": 3, "timelines": [
+      {"bone": "arm", "property": "rotation",
+       "keys": [{"time": 0, "value": 0}, {"time": 0.5, "value": 10}, {"time": 1, "value": 0}, {"time": 3, "value": 0}]},
+      {"bone": "hip", "property": "position", "keys": [{"time": 0, "value": [0, 0]}, {"time": 3, "value": [0, 0]}]}]},
+    {"name": "stepped", "duration": 2, "timelines": [
+      {"bone": "arm", "property": "rotation",
+       "keys": [{"time": 0, "value": 0, "curve": "stepped"}, {"time": 1, "value": 30}]},
+      {"bone": "hip", "property": "scale",
+       "keys": [{"time": 0, "value": [1, 1], "curve": "OutQuad"}, {"time": 2, "value": [1, 1]}]}]},
+    {"name": "late", "duration": 2, "timelines": [{"bone": "arm", "property": "rotation",
+      "keys": [{"time": 0, "value": 0}, {"time": 1, "value": 0}, {"time": 1.5, "value": 20}, {"time": 2, "value": 20}]}]},
+    {"name": "eventful", "duration": 4, "timelines": [{"bone": "arm", "property": "rotation",
+      "keys": [{"time": 0, "value": 5}, {"time": 4, "value": 5}]}],
+     "events": [{"time": 1.5, "name": "tick"}]}
+  ]})";
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+TEST(SkeletonDue, TimeUntilThePoseNextChanges) {
+    Testing::Harness harness;
+    auto data = SkeletonData::Parse(kDueRig, "due rig");
+    ASSERT_NE(data, nullptr) << harness.LogText();
+    struct Case {
+        const char* clip;
+        bool loop;
+        float played;
+        double due;
+        const char* what;
+        float skeletonScale = 1, entryScale = 1;
+    } cases[] = {
+        {"move", true, 0.25f, 0, "a timeline moving now"},
+        {"rest", true, 0.25f, 0, "within the motion"},
+        {"rest", true, 1.25f, 1.75, "holding until the loop wraps into the motion again"},
+        {"rest", true, 4.25f, 1.75, "the second loop holds like the first"},
+        {"rest", false, 1.25f, 1.75, "holding until the end completes it"},
+        {"rest", false, 3.5f, kNever, "after its end an entry without loop holds for ever"},
+        {"stepped", true, 0.25f, 0.75, "a stepped key holds until the next key; equal eased keys hold"},
+        {"stepped", true, 1.25f, 0.75, "after the step only the end is left"},
+        {"late", true, 0.25f, 0.75, "equal keys hold until the key where the value starts to move"},
+        {"late", true, 1.25f, 0, "moving between unequal keys"},
+        {"late", true, 1.75f, 0.25, "held again after the last change"},
+        {"eventful", true, 0.5f, 1.0, "a named event is due at its time"},
+        {"eventful", true, 2.0f, 2.0, "after the event the loop's end"},
+        {"rest", true, 1.25f, 3.5, "a skeleton at half speed takes twice as long", 0.5f},
+        {"rest", true, 1.25f, 0.875, "an entry at double speed takes half as long", 1, 2},
+        {"rest", true, 1.25f, kNever, "a skeleton paused by time scale 0 never changes", 0},
+        {"move", true, 0.25f, kNever, "nor does a paused entry, even a moving one", 1, 0},
+    };
+    for (const Case& c : cases) {
+        GameObject* o = GameObject::Create("Kid");
+        auto* kid = o->AddComponent<SkeletonAnimation>();
+        kid->SetSkeletonData(data);
+        EXPECT_EQ(kid->SecondsUntilChange(), kNever) << "nothing plays";
+        auto entry = kid->SetAnimation(0, c.clip, c.loop);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(kid->SecondsUntilChange(), 0) << "a new entry starts on the next frame";
+        kid->timeScale = c.skeletonScale;
+        entry->timeScale = c.entryScale;
+        // `played`: seconds into the clip (of skeleton time where the scales are 0).
+        const float scale = c.skeletonScale * c.entryScale;
+        kid->Advance(scale > 0 ? c.played / scale : c.played);
+        if (c.due == kNever)
+            EXPECT_EQ(kid->SecondsUntilChange(), kNever) << c.clip << ": " << c.what;
+        else
+            EXPECT_NEAR(kid->SecondsUntilChange(), c.due, 1e-4) << c.clip << ": " << c.what;
+        Object::DestroyImmediate(o);
+    }
+}
+
+TEST(SkeletonDue, ClipChangesMixesDelaysAndGameTime) {
+    Testing::Harness harness;
+    GameObject* o = GameObject::Create("Kid");
+    auto* kid = o->AddComponent<SkeletonAnimation>();
+    kid->SetSkeletonData(SkeletonData::Parse(kDueRig, "due rig"));
+    ASSERT_NE(kid->skeletonData(), nullptr) << harness.LogText();
+    kid->SetAnimation(0, "rest", true);
+    kid->Advance(1.25f);
+    ASSERT_NEAR(kid->SecondsUntilChange(), 1.75, 1e-4);
+
+    // The game's time scale stretches the wait in unscaled seconds, unless the skeleton runs
+    // on unscaled time.
+    Time::SetTimeScale(0.5f);
+    EXPECT_NEAR(kid->SecondsUntilDue(), 3.5, 1e-4);
+    Time::SetTimeScale(0);
+    EXPECT_EQ(kid->SecondsUntilDue(), kNever) << "scaled time stands still";
+    kid->unscaledTime = true;
+    EXPECT_NEAR(kid->SecondsUntilDue(), 1.75, 1e-4);
+    kid->unscaledTime = false;
+    Time::SetTimeScale(1);
+
+    // A queued entry starts at the end of the loop, already due.
+    kid->AddAnimation(0, "late", true);
+    EXPECT_NEAR(kid->SecondsUntilChange(), 1.75, 1e-4);
+
+    // A clip change is due at once; a cross-fade is due every frame until it is over.
+    auto faded = kid->SetAnimation(0, "late", true);
+    faded->mixDuration = 0.5f;
+    EXPECT_EQ(kid->SecondsUntilChange(), 0);
+    kid->Advance(0.25f);
+    EXPECT_EQ(kid->SecondsUntilChange(), 0) << "half way through the cross-fade from the old pose";
+    kid->Advance(0.25f);
+    EXPECT_NEAR(kid->SecondsUntilChange(), 0.5, 1e-4) << "the fade is over; 'late' holds until 1 s";
+
+    // A delayed entry is due when its delay is over, the replaced pose holding meanwhile.
+    auto delayed = kid->SetAnimation(0, "move", true);
+    delayed->delay = 0.5f;
+    EXPECT_NEAR(kid->SecondsUntilChange(), 0.5, 1e-4);
+    kid->Advance(0.2f);
+    EXPECT_NEAR(kid->SecondsUntilChange(), 0.3, 1e-4);
+    kid->ClearTracks();
+    EXPECT_EQ(kid->SecondsUntilChange(), kNever) << "no entry, nothing to change";
+}
+
+TEST_F(SkeletonTest, AHeldPoseDrawsNothingAndItsNextMoveShowsOnTheNextFrame) {
+    ASSERT_TRUE(Renderer::Init({.headless = false, .width = 160, .height = 160, .vsync = false}))
+        << "a window on the test video driver";
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform()->SetPosition({1, 0.8f, -10});
+    cam->AddComponent<Camera>()->orthographicSize = 0.8f;
+    // "rest": the arm swings up and back over 0.5 s, then holds until the loop ends at 2 s.
+    auto entry = kid->SetAnimation(0, "rest", true);
+    int completions = 0;
+    entry->Complete.Add([&](TrackEntry&) { ++completions; });
+    Step(0.25);
+    EXPECT_EQ(Runtime::SecondsUntilDue(), 0) << "the arm moves";
+    const auto moving = Renderer::framesDrawn();
+    Step(0.25);
+    EXPECT_GT(Renderer::framesDrawn(), moving + 4) << "every frame of the motion is drawn";
+    harness.StepFrames(1);
+    const auto held = Renderer::framesDrawn();
+    Step(0.5);
+    EXPECT_EQ(Renderer::framesDrawn(), held) << "frames of the held pose draw nothing";
+    EXPECT_TRUE(Renderer::frameUnchanged());
+    EXPECT_NEAR(Runtime::SecondsUntilDue(), 2 - 1.03125, 1e-4) << "due when the loop ends";
+    EXPECT_EQ(Runtime::SoonestDueModule(), "anim");
+
+    // A window waits for the due time in idle frames of at most a quarter second (under the
+    // delta cap); the loop ends in the last of them and the next frame moves.
+    int waits = 0;
+    for (double due = Runtime::SecondsUntilDue(); due > 0 && waits < 10; due = Runtime::SecondsUntilDue()) {
+        harness.StepFrame(std::min(due, 0.25));
+        ++waits;
+    }
+    EXPECT_EQ(waits, 4) << "0.97 s of hold in four waits";
+    EXPECT_EQ(Renderer::framesDrawn(), held) << "the waits drew nothing";
+    EXPECT_EQ(completions, 1) << "the loop's end is reported after the wait";
+    EXPECT_EQ(Runtime::SecondsUntilDue(), 0) << "the arm starts to move again";
+    harness.StepFrames(1);
+    EXPECT_EQ(Renderer::framesDrawn(), held + 1) << "the first frame of the new motion is drawn";
+    EXPECT_FALSE(Renderer::frameUnchanged());
 }
 
 TEST_F(SkeletonTest, SortsAgainstSpritesByLayerAndOrder) {
