@@ -314,9 +314,13 @@ int RunGame(const Options& options) {
         ++frame;
         // A still window presents nothing, so nothing paces the loop: it waits for input,
         // exposes and resizes, until the next work falls due (so does a run whose window
-        // could not be opened).
-        if (!options.headless && (Renderer::frameUnchanged() || !Renderer::IsReady()))
-            WaitForInput(IdleWaitSeconds(Runtime::SecondsUntilDue(), Runtime::GetClock().Now() - frameStart));
+        // could not be opened). A changed frame waits out the rest of its display frame, as
+        // a renderer without vsync would otherwise draw as fast as it can.
+        if (!options.headless) {
+            const bool still = Renderer::frameUnchanged() || !Renderer::IsReady();
+            WaitForInput(IdleWaitSeconds(still ? Runtime::SecondsUntilDue() : 0,
+                                         Runtime::GetClock().Now() - frameStart));
+        }
         if (!options.screenshot.empty() && frame == options.screenshotFrame) takeScreenshot();
     }
     if (!options.screenshot.empty() && (options.screenshotFrame < 0 || options.screenshotFrame > frame))

@@ -1,5 +1,6 @@
 // How the main loop of a window spends the time between frames: a still window waits for
-// input until the next work falls due instead of running at the display rate.
+// input until the next work falls due instead of running at the display rate, and a changed
+// frame waits out the rest of its display frame (as if the work were due at once).
 #pragma once
 
 namespace Professions {
