@@ -23,6 +23,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/input_script.h"
+#include "framework/core/canvas_constructor.h"
 #include "game/modules.h"
 
 namespace Professions {
@@ -296,6 +297,9 @@ int RunGame(const Options& options) {
     std::string first = options.scene.empty() ? SceneManager::BuildList().front().name : options.scene;
     if (!SceneManager::LoadScene(first).IsValid()) return 1;
     hooks.Run(Kormo::StartupPhase::AfterFirstScene);
+    // Every scene transition ends with an input dispatcher in place; the first scene, loaded
+    // without one, gets it here, so that a run started in any scene answers taps.
+    Kormo::CanvasConstructor::CreateEventSystemIfNotExist();
 
     bool shotOk = true;
     auto takeScreenshot = [&] {

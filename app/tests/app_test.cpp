@@ -304,6 +304,19 @@ TEST(InputScriptRunTest, ThePlayButtonEndsInTheSchoolRoom) {
     EXPECT_LT(board[2], 120) << "no sky: the main menu is gone";
 }
 
+// A run started in the main menu itself, without the boot's transition, answers taps too.
+TEST(InputScriptRunTest, ARunStartedInTheMainMenuAnswersTheScriptsTaps) {
+    const std::string log = TestPath("direct.log");
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --scene MainMenu --frames 300 --log-file " + log + " --input-script " +
+                             ScriptPath("main_menu_play.json"),
+                         &out),
+              0)
+        << out;
+    EXPECT_EQ(Professions::Testing::ActiveScenes(Professions::Testing::ReadText(log)),
+              (std::vector<std::string>{"MainMenu", "SchoolRoom"}));
+}
+
 // A PNG's pixels as rows of packed RGB values; empty when it cannot be read.
 std::vector<std::vector<std::uint32_t>> Rgb(const std::string& png) {
     std::vector<std::vector<std::uint32_t>> rows;
