@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -60,11 +61,12 @@ TEST(VoicesTest, TheLocalizationFindsTheLinesOfTheLanguageItLoads) {
     Engine::Resources::SetBuiltRoot("");
 }
 
-// Runs the voice tool on a table; its summary line.
-std::string MakeVoices(const fs::path& table, const fs::path& out) {
+// Runs the voice tool on its tables; its summary line.
+std::string MakeVoices(const std::vector<fs::path>& tables, const fs::path& out) {
     const fs::path log = out / "make_voices.log";
-    const std::string command = std::string(PROFESSIONS_MAKE_VOICES) + " " + table.string() + " " +
-                                out.string() + " >" + log.string() + " 2>&1";
+    std::string command = PROFESSIONS_MAKE_VOICES;
+    for (const fs::path& table : tables) command += " " + table.string();
+    command += " " + out.string() + " >" + log.string() + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(log);
     std::stringstream text;
@@ -86,30 +88,57 @@ TEST(VoicesTest, ARebuildReadsOnlyTheLinesThatChangedAndDropsTheRemovedOnes) {
         {"English", {{"voice", "en-us"}, {"lines", {{"Hello", "Hello!"}, {"Bye", "Good bye!"}}}}},
         {"German", {{"voice", "de"}, {"lines", {{"Hello", "Hallo!"}}}}}};
     WriteTable(table, languages);
-    const std::string first = MakeVoices(table, dir);
+    const std::string first = MakeVoices({table}, dir);
     EXPECT_NE(first.find("3 clips (3 made, 0 unchanged)"), std::string::npos) << first;
     const auto byeTime = fs::last_write_time(english / "Bye.ogg");
 
-    EXPECT_NE(MakeVoices(table, dir).find("(0 made, 3 unchanged)"), std::string::npos) << "nothing changed";
+    EXPECT_NE(MakeVoices({table}, dir).find("(0 made, 3 unchanged)"), std::string::npos) << "nothing changed";
 
     languages["English"]["lines"]["Hello"] = "Hello, friends!";
     WriteTable(table, languages);
-    EXPECT_NE(MakeVoices(table, dir).find("(1 made, 2 unchanged)"), std::string::npos) << "one line changed";
+    EXPECT_NE(MakeVoices({table}, dir).find("(1 made, 2 unchanged)"), std::string::npos) << "one line changed";
     EXPECT_EQ(fs::last_write_time(english / "Bye.ogg"), byeTime) << "an unchanged line keeps its clip";
 
     languages["English"]["voice"] = "en-gb";
     languages["English"]["lines"].erase("Bye");
     WriteTable(table, languages);
-    EXPECT_NE(MakeVoices(table, dir).find("2 clips (1 made, 1 unchanged)"), std::string::npos)
+    EXPECT_NE(MakeVoices({table}, dir).find("2 clips (1 made, 1 unchanged)"), std::string::npos)
         << "a new voice reads its language again";
     EXPECT_FALSE(fs::exists(english / "Bye.ogg")) << "a line that left the table leaves no clip";
     EXPECT_FALSE(fs::exists(english / "Bye.ogg.stamp"));
 
     languages["English"]["lines"]["../Escape"] = "No";
     WriteTable(table, languages);
-    EXPECT_EQ(MakeVoices(table, dir).rfind("FAILED", 0), 0u)
+    EXPECT_EQ(MakeVoices({table}, dir).rfind("FAILED", 0), 0u)
         << "a clip name that is no plain file name is refused";
     EXPECT_FALSE(fs::exists(dir / "Sounds/MultiLanguage/Escape.ogg"));
+}
+
+TEST(VoicesTest, FurtherTablesAddLinesToTheLanguagesOfTheFirst) {
+    const fs::path dir = Engine::Testing::TempDir() / "voices_tables";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path main = dir / "voices.json";
+    const fs::path game = dir / "game.json";
+    WriteTable(main, {{"English", {{"voice", "en-us"}, {"lines", {{"Hello", "Hello!"}}}}}});
+    WriteTable(game, {{"English", {{"lines", {{"Game_Go", "Go!"}}}}}});
+    const std::string made = MakeVoices({main, game}, dir);
+    EXPECT_NE(made.find("2 clips (2 made"), std::string::npos) << made;
+    EXPECT_TRUE(fs::exists(dir / "Sounds/MultiLanguage/English/Game_Go.ogg"));
+
+    struct Case {
+        const char* what;
+        nlohmann::json languages;
+    };
+    const Case refused[] = {
+        {"a clip already in the first table", {{"English", {{"lines", {{"Hello", "Hi!"}}}}}}},
+        {"a language the first table does not name", {{"Klingon", {{"lines", {{"Game_Go", "Go!"}}}}}}},
+        {"a language without lines", {{"English", {{"voice", "en-gb"}}}}},
+    };
+    for (const Case& c : refused) {
+        WriteTable(game, c.languages);
+        EXPECT_EQ(MakeVoices({main, game}, dir).rfind("FAILED", 0), 0u) << c.what;
+    }
 }
 
 }  // namespace

@@ -110,12 +110,20 @@ s "Lib_book_take" synth 0.2 whitenoise vol 0.5 highpass 1500 lowpass 5000 tremol
     sox -q "$tmp/f1.wav" "$tmp/f2.wav" "$out/Footsteps.wav"
 ) &
 
+# Each mini-game's sounds live in their own part (tools/content/sounds/<game>.sh), run here with
+# the helpers above; a part adds the names it makes to $expected (names without spaces).
+expected=""
+for part in "$(dirname "$0")"/sounds/*.sh; do
+    [ -e "$part" ] || continue
+    . "$part"
+done
+
 wait
 rm -rf "$tmp"
 # The jobs above ran in the background: a clip that failed shows here as a missing file.
 for name in "Button - Click" Button_Pop Pop Tick Whoosh Board_Show Joy Joy_Jingle Kid_Happy Mistake \
     Hands_Up Book_Thump Paper_Rustle Lib_book_in Lib_book_take Lib_book_order Lib_book_out Footsteps \
-    Music_MainMenu Music_Hub; do
+    Music_MainMenu Music_Hub $expected; do
     if [ ! -s "$out/$name.wav" ]; then
         echo "make_sounds: $name.wav was not made" >&2
         exit 1

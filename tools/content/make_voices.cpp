@@ -1,11 +1,12 @@
-// Makes the voice clips at build time: every line of the voice table (tools/content/voices.json)
-// read by espeak-ng in its language's voice and encoded by sox as small Ogg Vorbis files,
+// Makes the voice clips at build time: every line of the voice tables (tools/content/voices.json,
+// which names each language's voice, and one table per mini-game in tools/content/voices/ that
+// only adds lines) read by espeak-ng in its language's voice and encoded by sox as small Ogg Vorbis files,
 //   <out>/Sounds/MultiLanguage/<Language>/<clip>.ogg
 // Each clip keeps a stamp beside it (<clip>.stamp: the voice, the reading settings and the text)
 // so that a build redoes only the lines whose text or voice changed; clips no longer in the table
 // are removed. Lines are read on a few threads at once.
 //
-// usage: make_voices TABLE OUTPUT_ROOT
+// usage: make_voices TABLE [MORE_TABLES...] OUTPUT_ROOT
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -86,18 +87,48 @@ bool Make(const Job& job, std::string& error) {
 
 }  // namespace
 
+// Reads a table; false (with the reason printed) when it is no voice table.
+bool ReadTable(const char* path, nlohmann::json& table) {
+    table = nlohmann::json::parse(ReadFile(path), nullptr, false);
+    if (table.is_discarded() || !table.contains("languages") || !table["languages"].is_object()) {
+        std::fprintf(stderr, "make_voices: %s is not a voice table\n", path);
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_voices TABLE OUTPUT_ROOT\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: make_voices TABLE [MORE_TABLES...] OUTPUT_ROOT\n");
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
-    nlohmann::json table = nlohmann::json::parse(ReadFile(argv[1]), nullptr, false);
-    if (table.is_discarded() || !table.contains("languages") || !table["languages"].is_object()) {
-        std::fprintf(stderr, "make_voices: %s is not a voice table\n", argv[1]);
-        return 1;
+    nlohmann::json table;
+    if (!ReadTable(argv[1], table)) return 1;
+    // Further tables add lines to the languages of the first; a clip named twice is refused, as
+    // one table would silently replace the other's line.
+    for (int i = 2; i + 1 < argc; ++i) {
+        nlohmann::json more;
+        if (!ReadTable(argv[i], more)) return 1;
+        for (const auto& [language, entry] : more["languages"].items()) {
+            if (!table["languages"].contains(language) || !entry.contains("lines") || !entry["lines"].is_object()) {
+                std::fprintf(stderr, "make_voices: %s: '%s' is not a language of %s, or has no lines\n", argv[i],
+                             language.c_str(), argv[1]);
+                return 1;
+            }
+            nlohmann::json& lines = table["languages"][language]["lines"];
+            if (!lines.is_object()) continue;  // the first table's own check below reports it
+            for (const auto& [clip, text] : entry["lines"].items()) {
+                if (lines.contains(clip)) {
+                    std::fprintf(stderr, "make_voices: %s: %s/%s is already in another table\n", argv[i],
+                                 language.c_str(), clip.c_str());
+                    return 1;
+                }
+                lines[clip] = text;
+            }
+        }
     }
-    const fs::path root = fs::path(argv[2]) / "Sounds" / "MultiLanguage";
+    const fs::path root = fs::path(argv[argc - 1]) / "Sounds" / "MultiLanguage";
 
     std::vector<Job> jobs;
     std::size_t kept = 0;
