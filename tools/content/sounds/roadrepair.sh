@@ -19,6 +19,4 @@ s Road_Shovel_Pickup synth 0.25 brownnoise vol 0.5 highpass 300 lowpass 2200 fad
     t rr_d2 synth 0.2 brownnoise vol 0.5 lowpass 600 fade q 0.001 0.2 0.15 vol 1
     sox -q -m "$tmp/rr_d1.wav" "$tmp/rr_d2.wav" "$out/Road_Shovel_Drop.wav"
 ) &
-# Steam from the hot asphalt under the roller.
-s Road_Steam synth 0.9 whitenoise vol 0.5 highpass 2500 lowpass 7000 fade q 0.05 0.9 0.6 vol 0.35 &
-expected="$expected Road_Drill Road_Engine Road_Cars Road_Beep Road_Shovel_Pickup Road_Shovel_Drop Road_Steam"
+expected="$expected Road_Drill Road_Engine Road_Cars Road_Beep Road_Shovel_Pickup Road_Shovel_Drop"
