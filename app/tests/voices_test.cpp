@@ -96,7 +96,8 @@ TEST(VoicesTest, ARebuildReadsOnlyTheLinesThatChangedAndDropsTheRemovedOnes) {
 
     languages["English"]["lines"]["Hello"] = "Hello, friends!";
     WriteTable(table, languages);
-    EXPECT_NE(MakeVoices({table}, dir).find("(1 made, 2 unchanged)"), std::string::npos) << "one line changed";
+    EXPECT_NE(MakeVoices({table}, dir).find("(1 made, 2 unchanged)"), std::string::npos)
+        << "one line changed";
     EXPECT_EQ(fs::last_write_time(english / "Bye.ogg"), byeTime) << "an unchanged line keeps its clip";
 
     languages["English"]["voice"] = "en-gb";

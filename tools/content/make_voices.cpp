@@ -111,9 +111,10 @@ int main(int argc, char** argv) {
         nlohmann::json more;
         if (!ReadTable(argv[i], more)) return 1;
         for (const auto& [language, entry] : more["languages"].items()) {
-            if (!table["languages"].contains(language) || !entry.contains("lines") || !entry["lines"].is_object()) {
-                std::fprintf(stderr, "make_voices: %s: '%s' is not a language of %s, or has no lines\n", argv[i],
-                             language.c_str(), argv[1]);
+            if (!table["languages"].contains(language) || !entry.contains("lines") ||
+                !entry["lines"].is_object()) {
+                std::fprintf(stderr, "make_voices: %s: '%s' is not a language of %s, or has no lines\n",
+                             argv[i], language.c_str(), argv[1]);
                 return 1;
             }
             nlohmann::json& lines = table["languages"][language]["lines"];
