@@ -64,9 +64,14 @@ TEST(VoicesTest, TheLocalizationFindsTheLinesOfTheLanguageItLoads) {
 // Runs the voice tool on its tables; its summary line.
 std::string MakeVoices(const std::vector<fs::path>& tables, const fs::path& out) {
     const fs::path log = out / "make_voices.log";
+    auto quoted = [](const fs::path& path) {
+        std::string word = "'";
+        for (char c : path.string()) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return word + "'";
+    };
     std::string command = PROFESSIONS_MAKE_VOICES;
-    for (const fs::path& table : tables) command += " " + table.string();
-    command += " " + out.string() + " >" + log.string() + " 2>&1";
+    for (const fs::path& table : tables) command += " " + quoted(table);
+    command += " " + quoted(out) + " >" + quoted(log) + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(log);
     std::stringstream text;
@@ -116,7 +121,8 @@ TEST(VoicesTest, ARebuildReadsOnlyTheLinesThatChangedAndDropsTheRemovedOnes) {
 }
 
 TEST(VoicesTest, FurtherTablesAddLinesToTheLanguagesOfTheFirst) {
-    const fs::path dir = Engine::Testing::TempDir() / "voices_tables";
+    // A quote and a space in the folder's name reach espeak-ng and sox as one word each.
+    const fs::path dir = Engine::Testing::TempDir() / "it's voice tables";
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path main = dir / "voices.json";
