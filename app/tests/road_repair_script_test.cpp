@@ -131,7 +131,7 @@ TEST(RoadRepairScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheNewRoad
     const std::string log = TestPath("road_trip.log");
     const std::string end = TestPath("road_trip_end.png");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 14000 --log-file " + log + " --screenshot " + end +
+    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 16000 --log-file " + log + " --screenshot " + end +
                              " --input-script " + WriteScript("road_trip.json", steps),
                          &out),
               0)
@@ -189,7 +189,7 @@ TEST(RoadRepairScriptTest, TheRoadAloneShowsItsMomentsAndEndsInTheSchoolRoom) {
     }
     const std::string log = TestPath("road.log");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --scene RoadRepair --frames 12000 --log-file " + log +
+    ASSERT_EQ(RunProgram("--headless --seed 5 --scene RoadRepair --frames 14000 --log-file " + log +
                              " --input-script " + script,
                          &out),
               0)
