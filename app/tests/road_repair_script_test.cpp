@@ -54,7 +54,7 @@ constexpr std::pair<float, float> kPits[] = {
 // The intro, then the whole game of the road.
 void AppendRoadRepair(json& steps) {
     steps.push_back(Wait(8));
-    for (int block = 0; block < 7; ++block) {
+    for (int block = 0; block < 6; ++block) {
         // Choosing and drilling: every pit's place, once every 1.25 s, for 12.5 s.
         for (int round = 0; round < 10; ++round)
             for (auto [x, y] : kPits) {
@@ -123,6 +123,8 @@ int RoadRepairButton(int seed) {
     return 0;
 }
 
+// Each run ends some seconds after the return to the school room, before the school room
+// chooses a profession by itself and moves on.
 TEST(RoadRepairScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheNewRoadAndBack) {
     const int button = RoadRepairButton(5);
     ASSERT_GT(button, 0) << "no button of the board leads to the road repair";
@@ -131,7 +133,7 @@ TEST(RoadRepairScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheNewRoad
     const std::string log = TestPath("road_trip.log");
     const std::string end = TestPath("road_trip_end.png");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 16000 --log-file " + log + " --screenshot " + end +
+    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 12700 --log-file " + log + " --screenshot " + end +
                              " --input-script " + WriteScript("road_trip.json", steps),
                          &out),
               0)
@@ -160,19 +162,21 @@ TEST(RoadRepairScriptTest, TheRoadAloneShowsItsMomentsAndEndsInTheSchoolRoom) {
         std::array<int, 3> colour;
         const char* what;
     };
+    // Pixels from the top-left corner.
     const Moment moments[] = {
         {"road_intro.png",
          60,
          640,
-         60,
-         {0x7c, 0xc9, 0x5a},
-         "the grass beside the street while the camera is high"},
+         700,
+         {0x5b, 0x60, 0x68},
+         "the road at the bottom while the camera is high"},
         {"road_choice.png",
          560,
          640,
          700,
-         {0xa9 - 20, 0xa2, 0x94},
-         "the sidewalk at the bottom once the camera rests on the road"},
+         {0xd8, 0xcf, 0xc0},
+         "the sidewalk at the bottom once the camera rests"},
+        {"road_shovel.png", 1350, 1100, 150, {0xff, 0xf3, 0xd6}, "the shovel game's light backdrop"},
     };
     for (const Moment& m : moments) {
         const std::string png = TestPath(m.name);
@@ -189,7 +193,7 @@ TEST(RoadRepairScriptTest, TheRoadAloneShowsItsMomentsAndEndsInTheSchoolRoom) {
     }
     const std::string log = TestPath("road.log");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --scene RoadRepair --frames 14000 --log-file " + log +
+    ASSERT_EQ(RunProgram("--headless --seed 5 --scene RoadRepair --frames 11600 --log-file " + log +
                              " --input-script " + script,
                          &out),
               0)
