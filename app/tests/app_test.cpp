@@ -80,7 +80,8 @@ TEST(HeadlessRunTest, LogFileHoldsTheStartUpHooksInOrderWithTheirTags) {
     const std::vector<std::string> expected = {
         "NextFrameCall.Init",          "SplashMovie.Play",      "SceneLoaderWindows",
         "AnalyticsEngineLog.Subscrbe", "SceneOffers",           "PauseManager.StaticAwake",
-        "SceneLoaderBase.StaticAwake", "InitLocalization.Init", "TweenInit.InitDefault"};
+        "SceneLoaderBase.StaticAwake", "InitLocalization.Init", "TweenInit.InitDefault",
+        "AdsManager.AwakeManager",     "SmallBannerLifecycle.StaticAwake"};
     EXPECT_EQ(hooks, expected) << all;
 }
 

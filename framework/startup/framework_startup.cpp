@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "framework/ads/manager/ads_manager.h"
 #include "framework/analytics/analytics_engine_log.h"
 #include "framework/core/next_frame_call.h"
 #include "framework/localization/languages.h"
@@ -49,6 +50,7 @@ StartupHooks FrameworkStartupHooks() {
               [] { Localization::InitLocalization::Init(); });
     hooks.Add(StartupPhase::AfterFirstScene, "TweenInit.InitDefault",
               [] { Initialize::TweenInit::InitDefault(); });
+    hooks.Add(StartupPhase::AfterFirstScene, "AdsManager.AwakeManager", [] { AdsManager::AwakeManager(); });
     return hooks;
 }
 
