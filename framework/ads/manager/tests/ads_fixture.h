@@ -12,6 +12,7 @@
 #include "framework/ads/manager/ads_manager.h"
 #include "framework/core/debug.h"
 #include "framework/scenes/scene_loader.h"
+#include "framework/scenes/service_fade.h"
 #include "framework/testing/test_boot.h"
 
 namespace AdsTesting {
@@ -47,9 +48,15 @@ protected:
         harness.StepSeconds(0.6);
     }
 
+    // A whole transition, to the end of the fade back to the picture.
     void SwitchTo(const std::string& scene) {
         Kormo::SceneManagement::SceneLoaderBase::SwitchToScene(scene);
+        FinishTransition();
+    }
+    // The running transition, to the end of the fade back to the picture.
+    void FinishTransition() {
         boot.FinishTransition();
+        for (int i = 0; i < 300 && Kormo::ServiceFade::IsFading(); ++i) harness.StepFrames(1);
     }
 
     Kormo::Testing::TestBoot boot{AdsBoot()};

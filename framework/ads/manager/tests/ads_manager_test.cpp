@@ -42,7 +42,8 @@ TEST_F(AdsManagerTest, TheClientIsMadeFiveSecondsOfGameTimeAfterStart) {
 
     // A transition in the first seconds asks for an interstitial before the client exists.
     AdsManager::ShowInterstitial();
-    EXPECT_TRUE(harness.LogContains("Show Interstitial failed: Ads Manager bridge not created")) << harness.LogText();
+    EXPECT_TRUE(harness.LogContains("Show Interstitial failed: Ads Manager bridge not created"))
+        << harness.LogText();
     EXPECT_EQ(interstitialClosed, 0) << "the close comes on the next frame";
     harness.StepFrames(2);
     EXPECT_EQ(interstitialClosed, 1) << "listeners always hear a close";
@@ -186,7 +187,8 @@ TEST_F(AdsManagerTest, AShowWhileAnotherIsOnScreen) {
 
     // An interstitial asked while the rewarded video is on screen counts it as shown.
     AdsManager::ShowInterstitial();
-    EXPECT_TRUE(harness.LogContains("Show Interstitial failed: Fullscreen Ad already visible")) << harness.LogText();
+    EXPECT_TRUE(harness.LogContains("Show Interstitial failed: Fullscreen Ad already visible"))
+        << harness.LogText();
     harness.StepFrames(3);
     EXPECT_EQ(interstitialClosed, 0) << "no close is queued for it";
 
