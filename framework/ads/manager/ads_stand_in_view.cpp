@@ -51,7 +51,7 @@ void Build() {
     // The strip takes the taps on it, as a real banner does.
     AddPlate(strip, {1.0f, 0.93f, 0.55f, 1});
     Engine::Text* stripText = CanvasConstructor::AddText(stripRect, {0, 0}, {1, 1}, 0);
-    stripText->text = "AD BANNER - placeholder (no real ad)";
+    stripText->text = "AD - placeholder";
     v.strip = Handle<GameObject>(strip);
     v.stripRect = Handle<RectTransform>(stripRect);
 
