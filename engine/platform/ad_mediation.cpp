@@ -276,6 +276,12 @@ double AdMediation::InterstitialIntervalLeft() {
     return std::max(0.0, intervalStart_ + script_.interstitialInterval - Now());
 }
 
+double AdMediation::RetryDelay(const MediationScript::Format& format, int failures) {
+    double delay = format.retrySeconds;
+    for (int i = 1; i < failures && delay < MediationScript::kMaxRetrySeconds; ++i) delay *= 2;
+    return std::min(delay, std::max(format.retrySeconds, MediationScript::kMaxRetrySeconds));
+}
+
 void AdMediation::StepClient(MediationClient& client, double now) {
     for (AdType t : {AdType::Interstitial, AdType::Rewarded}) {
         MediationClient::Slot& slot = client.slots_[static_cast<int>(t)];
@@ -283,9 +289,10 @@ void AdMediation::StepClient(MediationClient& client, double now) {
         const MediationScript::Format& f = FormatOf(script_, t);
         if (f.fill) {
             slot.loaded = true;
+            slot.failures = 0;
             slot.loadDueAt.reset();
         } else {
-            slot.loadDueAt = now + f.retrySeconds;
+            slot.loadDueAt = now + RetryDelay(f, ++slot.failures);
         }
     }
     if (!client.showing_) return;
@@ -319,13 +326,14 @@ void AdMediation::StepBanner(BannerView& banner, double now) {
     std::weak_ptr<BannerView> self = banner_;
     const MediationScript::Format& f = script_.banner;
     if (!f.fill) {
-        banner.loadDueAt_ = now + f.retrySeconds;
+        banner.loadDueAt_ = now + RetryDelay(f, ++banner.failures_);
         Post([self] {
             if (auto b = self.lock(); b && b->OnFailed) b->OnFailed("NoFill");
         });
         return;
     }
     banner.loaded_ = true;
+    banner.failures_ = 0;
     banner.loadDueAt_.reset();
     banner.impressionSent_ = true;
     AdMetaData meta{AdType::Banner, f.network, f.creative, f.revenue, 1};

@@ -75,10 +75,13 @@ public:
 
 // How the stand-in behaves; the script of a test or of a command-line run.
 struct MediationScript {
+    static constexpr double kMaxRetrySeconds = 120.0;
     struct Format {
-        bool fill = false;          // loads succeed
-        double loadSeconds = 1.0;   // from the request to loaded or failed
-        double retrySeconds = 5.0;  // from a failed load to the next attempt
+        bool fill = false;         // loads succeed
+        double loadSeconds = 1.0;  // from the request to loaded or failed
+        // From a failed load to the next attempt; each further failure in a row doubles it,
+        // up to kMaxRetrySeconds, so a device without fill is not woken every few seconds.
+        double retrySeconds = 5.0;
         std::string network = "StandIn";
         std::string creative;  // empty: the service gives no creative identifier
         double revenue = 0.001;
@@ -142,6 +145,7 @@ private:
     bool active_ = false;
     bool loaded_ = false;
     bool impressionSent_ = false;
+    int failures_ = 0;
     std::optional<double> loadDueAt_;
 };
 
@@ -176,6 +180,7 @@ private:
     struct Slot {
         bool enabled = false;
         bool loaded = false;
+        int failures = 0;  // failed loads in a row
         std::optional<double> loadDueAt;
     };
     Slot slots_[3];
@@ -235,6 +240,8 @@ private:
     static void Post(std::function<void()> call);
     static void StepClient(MediationClient& client, double now);
     static void StepBanner(BannerView& banner, double now);
+    // The delay before the next attempt after `failures` failed loads in a row.
+    static double RetryDelay(const MediationScript::Format& format, int failures);
 
     static inline MediationSettings settings_;
     static inline MediationScript script_;

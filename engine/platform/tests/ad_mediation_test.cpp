@@ -4,6 +4,7 @@
 // client they belong to is gone.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -107,6 +108,24 @@ TEST_F(AdMediationTest, LoadsFillAfterTheirDelayOrRetryUntilTheyDo) {
     EXPECT_FALSE(client->IsReady(AdType::Interstitial)) << "switching a format off drops its advertisement";
 }
 
+TEST_F(AdMediationTest, RetriesBackOffWhileNothingFills) {
+    AdMediation::script().rewarded.fill = false;
+    AdMediation::script().rewarded.loadSeconds = 0;
+    AdMediation::script().rewarded.retrySeconds = 1;
+    auto client = Make(AdFlags::Rewarded);
+    harness.StepFrames(2);  // the first attempt failed at once
+    std::vector<double> waits;
+    for (int i = 0; i < 9; ++i) {
+        waits.push_back(std::round(AdMediation::SecondsUntilDue()));
+        harness.StepSeconds(AdMediation::SecondsUntilDue() + 0.05);
+    }
+    EXPECT_EQ(waits, (std::vector<double>{1, 2, 4, 8, 16, 32, 64, 120, 120}))
+        << "each failure in a row doubles the wait, up to two minutes";
+    AdMediation::script().rewarded.fill = true;
+    harness.StepSeconds(121);
+    EXPECT_TRUE(client->IsReady(AdType::Rewarded));
+}
+
 TEST_F(AdMediationTest, TheIntervalKeepsInterstitialsApartAndGoesOnWhilePaused) {
     AdMediation::script().interstitialInterval = 10;
     auto client = Make(AdFlags::Interstitial);
@@ -200,6 +219,8 @@ TEST_F(AdMediationTest, TheBannerLoadsWhileActiveAndReportsEachTimeItComesBack) 
     EXPECT_EQ(failures.size(), 2u) << "a failed load retries after its delay";
     AdMediation::script().banner.fill = true;
     harness.StepSeconds(1.1);
+    EXPECT_EQ(impressions, 0) << "the third attempt waits twice as long";
+    harness.StepSeconds(1.0);
     EXPECT_EQ(impressions, 1);
     EXPECT_TRUE(banner->IsShowing());
     banner->SetActive(false);

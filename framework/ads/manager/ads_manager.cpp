@@ -25,7 +25,11 @@ using Utility::KormoDebug;
 using Utility::KormoDebugExtensions;
 
 Engine::Mediation::AdSize AdsManager::bannerSize = AdSize::None;
-std::unique_ptr<ADS::Core::BaseBannerLifecycle> AdsManager::bannerLifecycle;
+
+std::unique_ptr<ADS::Core::BaseBannerLifecycle>& AdsManager::bannerLifecycle() {
+    static auto* slot = new std::unique_ptr<ADS::Core::BaseBannerLifecycle>();
+    return *slot;
+}
 
 namespace {
 
@@ -84,7 +88,7 @@ AdTypeFlags FromServiceFlags(Engine::Mediation::AdFlags flags) {
 void AdsManager::EnsureInit() {
     if (initialized_) return;
     initialized_ = true;
-    bannerLifecycle = std::make_unique<ADS::Core::SmallBannerAdLifecycle>(nullptr);
+    bannerLifecycle() = std::make_unique<ADS::Core::SmallBannerAdLifecycle>(nullptr);
 }
 
 // ---- Start-up and creation ------------------------------------------------------------------
@@ -168,7 +172,7 @@ void AdsManager::CreateManager() {
     current->OnRewardedClosed = &RewardedClosedHandler;
     current->EnableAppReturnAds(true);
 
-    if (bannerLifecycle) bannerLifecycle->RestoreImpression();
+    if (bannerLifecycle()) bannerLifecycle()->RestoreImpression();
 }
 
 void AdsManager::AddMediationInitializedListener(Engine::Action listener) {
@@ -239,12 +243,12 @@ std::string AdsManager::GetInfoLastActiveAd(AdType type) {
 
 ADS::Core::BaseBannerLifecycle* AdsManager::smallBannerLifecycle() {
     EnsureInit();
-    return bannerLifecycle.get();
+    return bannerLifecycle().get();
 }
 
 bool AdsManager::GetBannerVisible() {
     EnsureInit();
-    return bannerLifecycle && bannerLifecycle->IsVisible();
+    return bannerLifecycle() && bannerLifecycle()->IsVisible();
 }
 
 AdSize AdsManager::GetAdSize() {
@@ -304,7 +308,7 @@ void AdsManager::SetBannerActiveInternal(bool active) {
 
 void AdsManager::SetBannerLifecycle(std::unique_ptr<ADS::Core::BaseBannerLifecycle> lifecycle) {
     initialized_ = true;
-    bannerLifecycle = std::move(lifecycle);
+    bannerLifecycle() = std::move(lifecycle);
 }
 
 // ---- Full-screen advertisements -------------------------------------------------------------
@@ -536,7 +540,7 @@ bool ManagerLegacy::ShowRewardedVideoAd(bool /*not_used_arg*/, bool /*ignore_del
 Engine::ModuleDef AdsManager::Module() {
     return {.name = "ads.manager", .reset = [] {
                 // The rule leaves the fade receivers and the ordered views before those reset.
-                bannerLifecycle.reset();
+                bannerLifecycle().reset();
                 initialized_ = false;
                 current.reset();
                 bannerView.reset();

@@ -148,7 +148,9 @@ private:
     static inline bool initialized_ = false;
     static inline std::shared_ptr<Engine::Mediation::MediationClient> current;
     static inline std::shared_ptr<Engine::Mediation::BannerView> bannerView;
-    static std::unique_ptr<ADS::Core::BaseBannerLifecycle> bannerLifecycle;
+    // The banner rule. Its slot is never destroyed: a rule that outlived the last reset must not
+    // leave the fade receivers and ordered views while their own statics are torn down at exit.
+    static std::unique_ptr<ADS::Core::BaseBannerLifecycle>& bannerLifecycle();
     static inline std::vector<Engine::Action> pendingInitializationListeners;
     static inline SafeEvent<FlagCallback> adsEnabledEvent;
     static inline SafeEvent<Engine::Action> bannerShownEvent, bannerHiddenEvent;
