@@ -81,11 +81,13 @@ TEST(HeadlessRunTest, LogFileHoldsTheStartUpHooksInOrderWithTheirTags) {
                                                "SplashMovie.Play",
                                                "SceneLoaderWindows",
                                                "AnalyticsEngineLog.Subscrbe",
+                                               "ConfigService.Register",
                                                "SceneOffers",
                                                "PauseManager.StaticAwake",
                                                "SceneLoaderBase.StaticAwake",
                                                "InitLocalization.Init",
                                                "TweenInit.InitDefault",
+                                               "AnalyticsCloudLog.Subscribe",
                                                "AdsManager.AwakeManager",
                                                "SmallBannerLifecycle.StaticAwake"};
     EXPECT_EQ(hooks, expected) << all;
