@@ -20,6 +20,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scenedata.h"
 #include "engine/input/input.h"
+#include "engine/platform/ad_mediation.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/input_script.h"
@@ -100,6 +101,9 @@ std::string UsageText() {
            "  --size WxH            screen size in pixels (default 1280x720)\n"
            "  --input-script FILE   play the taps, drags and keys of a JSON input script\n"
            "  --audio-out FILE      write the sound as a WAV file (mixed on the game clock, not heard)\n"
+           "  --ads SCRIPT          script the advertising stand-in: key=value,... (fill, banner,\n"
+           "                        interstitial, rewarded, load, retry, show, interval, complete,\n"
+           "                        error, test); placeholders only, never a real advertisement\n"
            "  --help                this text\n";
 }
 
@@ -158,6 +162,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.inputScript)) return std::nullopt;
         } else if (a == "--audio-out") {
             if (!value(o.audioOut)) return std::nullopt;
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--screenshot-frame") {
@@ -237,6 +243,15 @@ int RunGame(const Options& options) {
             return 2;
         }
         Platform::SetCurrent(*platform);
+    }
+    if (!options.ads.empty()) {
+        std::string adsError;
+        if (!Mediation::ParseScript(options.ads, Mediation::AdMediation::script(), adsError)) {
+            std::fprintf(stderr, "professions: bad --ads script: %s\n", adsError.c_str());
+            return 2;
+        }
+        // A run that scripts the advertisements wants to read what they did.
+        Mediation::AdMediation::settings().debugMode = true;
     }
     if (!options.dataDir.empty()) {
         Platform::SetDataPath(options.dataDir);

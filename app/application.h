@@ -23,6 +23,7 @@ struct Options {
     int width = 1280, height = 720;
     std::string inputScript;  // play this input script (tests and scripted play)
     std::string audioOut;     // write the rendered sound to this WAV file (mixes to memory)
+    std::string ads;          // the advertising stand-in's script ("fill=1,show=3,...")
     bool help = false;
     std::optional<bool> development;  // overrides whether this is a development build
 };

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "framework/ads/manager/banner_lifecycle.h"
+#include "framework/ads/manager/interstitial_offer.h"
 #include "framework/scenes/scene_offer.h"
 #include "framework/startup/framework_startup.h"
 
@@ -16,6 +18,7 @@ namespace {
 void RegisterSceneOffers() {
     using namespace Kormo::SceneManagement;
     OfferCatalogue::Register([] { return std::make_shared<SleeplessSceneOffer>(); });
+    OfferCatalogue::Register([] { return std::make_shared<InterstitialAdsOffer>(); });
 }
 
 }  // namespace
@@ -23,6 +26,8 @@ void RegisterSceneOffers() {
 Kormo::StartupHooks MakeStartupHooks() {
     Kormo::StartupHooks hooks = Kormo::FrameworkStartupHooks();
     hooks.Add(Kormo::StartupPhase::BeforeFirstScene, "SceneOffers", RegisterSceneOffers);
+    hooks.Add(Kormo::StartupPhase::AfterFirstScene, "SmallBannerLifecycle.StaticAwake",
+              [] { Kormo::ADS::SmallBannerLifecycle::StaticAwake(); });
     return hooks;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/net/http.h"
 #include "engine/physics/physics2d.h"
+#include "engine/platform/ad_mediation.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -22,10 +23,23 @@
 namespace Engine {
 
 std::vector<ModuleDef> EngineModules() {
-    return {CoreModule(),   PlatformModule(),     RoutineModule(),        TweenModule(),
-            AnimModule(),   RenderModule(),       SpriteRendererModule(), VirtualCameraModule(),
-            CanvasModule(), ImmediateGuiModule(), PhysicsModule(),        EventSystemModule(),
-            InputModule(),  InputScriptModule(),  Http::Module(),         AudioDevice::Module()};
+    return {CoreModule(),
+            PlatformModule(),
+            RoutineModule(),
+            TweenModule(),
+            AnimModule(),
+            RenderModule(),
+            SpriteRendererModule(),
+            VirtualCameraModule(),
+            CanvasModule(),
+            ImmediateGuiModule(),
+            PhysicsModule(),
+            EventSystemModule(),
+            InputModule(),
+            InputScriptModule(),
+            Http::Module(),
+            AudioDevice::Module(),
+            Mediation::AdMediation::Module()};
 }
 
 }  // namespace Engine

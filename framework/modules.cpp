@@ -3,6 +3,7 @@
 #include "framework/modules.h"
 
 #include "framework/ads/ads_interop.h"
+#include "framework/ads/manager/ads_manager.h"
 #include "framework/analytics/analytics_manager.h"
 #include "framework/core/application_event_agent.h"
 #include "framework/core/coroutine_handler.h"
@@ -58,6 +59,8 @@ std::vector<Engine::ModuleDef> FrameworkModules() {
         ServiceFade::Module(),
         WarningPanel::Module(),
         CanvasBlocker::Module(),
+        // After the fade and the ordered views: its reset takes the banner rule out of both.
+        AdsManager::Module(),
     };
 }
 

@@ -45,6 +45,8 @@ inline constexpr int InputScript = -20;
 inline constexpr int SdlEvents = -10;
 inline constexpr int InputState = 0;
 inline constexpr int Http = 50;
+// Input: the advertising stand-in delivers its notifications once the transfers have called back.
+inline constexpr int AdMediation = 60;
 inline constexpr int EventSystem = 100;
 // One step each in the other phases.
 inline constexpr int Physics = 0;  // FixedStep: bodies, the step, the trigger pass, contacts

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "framework/ads/manager/ads_manager.h"
 #include "framework/analytics/analytics_cloud_log.h"
 #include "framework/analytics/analytics_engine_log.h"
 #include "framework/core/next_frame_call.h"
@@ -56,6 +57,7 @@ StartupHooks FrameworkStartupHooks() {
               [] { Initialize::TweenInit::InitDefault(); });
     hooks.Add(StartupPhase::AfterFirstScene, "AnalyticsCloudLog.Subscribe",
               [] { AnalyticsLog::AnalyticsCloudLog::Subscribe(); });
+    hooks.Add(StartupPhase::AfterFirstScene, "AdsManager.AwakeManager", [] { AdsManager::AwakeManager(); });
     return hooks;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/physics/physics2d.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "framework/ads/manager/ads_types.h"
 #include "framework/core/core_types.h"
 #include "framework/devtools/test_helper.h"
 #include "framework/localization/localization_types.h"
@@ -20,7 +21,7 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 12> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 13> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
@@ -33,6 +34,7 @@ constexpr std::array<RegisterTypesFunction, 12> kFrameworkTypeModules{
     RegisterLocalizationTypes,
     Engine::RegisterAudioTypes,
     Engine::RegisterAnimTypes,
+    ADS::RegisterAdsTypes,
 };
 
 }  // namespace

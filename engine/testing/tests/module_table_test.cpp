@@ -20,7 +20,7 @@ using Names = std::vector<std::string_view>;
 TEST(ModuleTableTest, EachPhaseRunsItsModulesInTheWrittenOrder) {
     Testing::Harness harness;
     const std::pair<FramePhase, Names> phases[] = {
-        {FramePhase::Input, {"input.script", "input", "input", "net.http", "ui.event_system"}},
+        {FramePhase::Input, {"input.script", "input", "input", "net.http", "platform.ads", "ui.event_system"}},
         {FramePhase::FixedStep, {"physics"}},
         {FramePhase::AfterFixedUpdate, {"routines"}},
         {FramePhase::Routines, {"routines"}},
@@ -42,10 +42,10 @@ TEST(ModuleTableTest, ASecondModuleAtAnOrderAlreadyHeldIsRefused) {
     EXPECT_TRUE(harness.LogContains(LogLevel::Error, "'test.late input' takes order 0")) << harness.LogText();
     harness.StepFrames(2);
     EXPECT_EQ(tieRuns, 0) << "a refused step never runs";
-    EXPECT_EQ(Runtime::PhaseModules(FramePhase::Input).size(), 5u);
+    EXPECT_EQ(Runtime::PhaseModules(FramePhase::Input).size(), 6u);
 
     Runtime::InstallModules(EngineModules());
-    EXPECT_EQ(Runtime::PhaseModules(FramePhase::Input).size(), 5u) << "installing a list again adds nothing";
+    EXPECT_EQ(Runtime::PhaseModules(FramePhase::Input).size(), 6u) << "installing a list again adds nothing";
 }
 
 TEST(ModuleTableTest, ResetRestoresWhatOnlyTheTestHarnessUsedToReset) {
