@@ -44,10 +44,13 @@ Kormo::Testing::TestBootDef ShippedShop() {
 
 class IceCreamGameTest : public ::testing::Test {
 protected:
+    // The shop entered anew once the boot is done, with `player` as the chosen kid.
     void Open(CharacterID player = CharacterID::Zumbel) {
-        Game::PlayerCharacter::SetID(player);
         boot = std::make_unique<Kormo::Testing::TestBoot>(ShippedShop());
         ASSERT_TRUE(boot->booted());
+        Game::PlayerCharacter::SetID(player);
+        Kormo::SceneLoader::SwitchToScene(Kormo::Scenes::IceCream, 0.1f);
+        boot->FinishTransition();
         ASSERT_NE(Shop(), nullptr) << harness().LogText();
     }
     void TearDown() override {

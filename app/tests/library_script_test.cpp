@@ -50,7 +50,7 @@ TEST(LibraryScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreeVisitors
     const std::string log = TestPath("round_trip.log");
     const std::string end = TestPath("round_trip_end.png");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 3800 --log-file " + log + " --screenshot " + end +
+    ASSERT_EQ(RunProgram("--headless --seed 6 --frames 3800 --log-file " + log + " --screenshot " + end +
                              " --input-script " + ScriptPath("hub_to_library_and_back.json"),
                          &out),
               0)
