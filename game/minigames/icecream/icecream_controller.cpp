@@ -210,13 +210,13 @@ Engine::Routine IceCreamController::Arrival() {
 
     CloudTo({}, Engine::Ease::InBack);
 
-    Customer(WALK, true);
+    Customer(WALK);
     PlayEffect(STEPS, true);
     const Engine::Vector3 counter = customerEnterTarget ? customerEnterTarget->position() : customerStartPos;
     const Engine::TweenHandle walk = MoveHolder(counter, customerMoveTime);
     co_yield Engine::WaitUntil([walk] { return !walk.IsActive(); });
 
-    Customer(IDLE, true);
+    Customer(IDLE);
     StopSteps();
     seller.ReactOnCustomer();
     co_yield WaitForSeconds(1);
@@ -236,7 +236,7 @@ Engine::Routine IceCreamController::Serving() {
     if (customerICHead) customerICHead->SetSprite(current.sprite);
     co_yield WaitForSeconds(seller.takeDelay);
 
-    Customer(GET_ICE_CREAM, false);
+    Customer(GET_ICE_CREAM);
     co_yield WaitForSeconds(wait05sec);
 
     if (poofSound) poofSound->Play();
@@ -247,12 +247,12 @@ Engine::Routine IceCreamController::Serving() {
     if (customerIC) customerIC->gameObject()->SetActive(true);
     co_yield WaitForSeconds(wait05sec);
 
-    Customer(JOY, true);
+    Customer(JOY);
     if (happySound) happySound->Play();
     if (progressIndicator) progressIndicator->Complete(gameLoopCount);
     co_yield WaitForSeconds(waitJoyDuration);
 
-    Customer(WALK_ICE_CREAM, true);
+    Customer(WALK_ICE_CREAM);
     PlayEffect(STEPS, true);
     Engine::Vector3 away = customerHolder ? customerHolder->position() : Engine::Vector3{};
     if (customerOutTarget) away.x = customerOutTarget->position().x;
@@ -276,8 +276,8 @@ Engine::Routine IceCreamController::Serving() {
     StartCoroutine(Arrival());
 }
 
-void IceCreamController::Customer(std::string_view clip, bool loop) {
-    if (customerSkeleton) customerSkeleton->SetAnimation(0, clip, loop);
+void IceCreamController::Customer(std::string_view clip) {
+    if (customerSkeleton) customerSkeleton->SetAnimation(0, clip, true);
 }
 
 void IceCreamController::CloudTo(Engine::Vector3 scale, Engine::Ease::Type ease) {

@@ -84,7 +84,7 @@ class IceCreamController : public Engine::RoutineHost {
     // True while the trays wait for the child's choice.
     bool WaitingForTray() const { return waiting_; }
 
-    // The clip names of every customer's skeleton and the sound names of the game.
+    // The clips of every customer's skeleton (track 0, looping) and the sound names of the game.
     static constexpr std::string_view WALK = "WalkFoot";
     static constexpr std::string_view IDLE = "Idle";
     static constexpr std::string_view GET_ICE_CREAM = "GetIceCream";
@@ -132,7 +132,8 @@ private:
     int PlayableLoops() const;
     Engine::Routine Arrival();
     Engine::Routine Serving();
-    void Customer(std::string_view clip, bool loop);
+    // The clip on the customer, looping.
+    void Customer(std::string_view clip);
     void CloudTo(Engine::Vector3 scale, Engine::Ease::Type ease);
     void SetTraysActive(bool active);
     void PlayEffect(std::string_view name, bool loop = false);
