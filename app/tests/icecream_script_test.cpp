@@ -31,11 +31,13 @@ void ExpectSchoolRoom(const std::string& png) {
         << "the green board of the school room, got " << board[0] << "," << board[1] << "," << board[2];
 }
 
+// The board shuffles its buttons with the seeded random source: seed 7 puts the ice-cream seller
+// on the first button, the one the script taps.
 TEST(IceCreamScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreeCustomersAndBack) {
     const std::string log = TestPath("icecream_round_trip.log");
     const std::string end = TestPath("icecream_round_trip_end.png");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 3800 --log-file " + log + " --screenshot " + end +
+    ASSERT_EQ(RunProgram("--headless --seed 7 --frames 3800 --log-file " + log + " --screenshot " + end +
                              " --input-script " + ScriptPath("hub_to_icecream_and_back.json"),
                          &out),
               0)
