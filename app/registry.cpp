@@ -8,6 +8,7 @@
 #include "audio/facade/audio_toggle.h"
 #include "framework/startup/framework_types.h"
 #include "game/hub/hub_types.h"
+#include "game/minigames/icecream/icecream_types.h"
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/minigames/roadrepair/road_repair_types.h"
 #include "game/scenes/scenes_types.h"
@@ -35,6 +36,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::RegisterShellUITypes);
     modules.push_back(Game::Librarian::RegisterLibrarianTypes);
     modules.push_back(Game::RoadRepair::RegisterRoadRepairTypes);
+    modules.push_back(Game::IceCream::RegisterIceCreamTypes);
     return modules;
 }
 

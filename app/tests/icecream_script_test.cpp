@@ -1,0 +1,84 @@
+// The ice-cream seller played by the program itself from input scripts: the whole round trip
+// from the boot through the main menu, the school room's board and a kid to three served
+// customers and back in the school room, and the shop on its own, with pictures of the order
+// and of a served customer. The scripts tap every tray, round after round: a wrong tray only
+// sounds and the right one serves the customer, so they serve all three whatever is ordered.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/tests/program_run.h"
+
+namespace {
+
+using Professions::Testing::ActiveScenes;
+using Professions::Testing::PixelOf;
+using Professions::Testing::ReadText;
+using Professions::Testing::RunProgram;
+using Professions::Testing::ScriptPath;
+using Professions::Testing::TestPath;
+
+bool HasErrors(const std::string& log) {
+    return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
+}
+
+// The school room's green board fills the middle of the picture.
+void ExpectSchoolRoom(const std::string& png) {
+    const auto board = PixelOf(png, 640, 250);
+    EXPECT_GT(board[1], board[0] + 40)
+        << "the green board of the school room, got " << board[0] << "," << board[1] << "," << board[2];
+}
+
+// The board shuffles its buttons with the seeded random source: seed 7 puts the ice-cream seller
+// on the first button, the one the script taps.
+TEST(IceCreamScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreeCustomersAndBack) {
+    const std::string log = TestPath("icecream_round_trip.log");
+    const std::string end = TestPath("icecream_round_trip_end.png");
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --seed 7 --frames 3800 --log-file " + log + " --screenshot " + end +
+                             " --input-script " + ScriptPath("hub_to_icecream_and_back.json"),
+                         &out),
+              0)
+        << out;
+    const std::string text = ReadText(log);
+    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "IceCream",
+                                               "SchoolRoom"};
+    EXPECT_EQ(ActiveScenes(text), expected) << text;
+    EXPECT_FALSE(HasErrors(text)) << text;
+    ExpectSchoolRoom(end);
+}
+
+TEST(IceCreamScriptTest, TheShopAloneShowsTheOrderAndTheTraysAndServesThreeCustomers) {
+    // The first customer has ordered about 4.5 s in: the cloud above its head and the trays.
+    const std::string order = TestPath("icecream_order.png");
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --seed 5 --scene IceCream --frames 300 --screenshot " + order, &out), 0)
+        << out;
+    // The grey cloud, where the wall is mint green.
+    const auto cloud = PixelOf(order, 430, 410);
+    EXPECT_LT(std::abs(cloud[1] - cloud[0]), 15)
+        << "the thinking cloud above the customer, got " << cloud[0] << "," << cloud[1] << "," << cloud[2];
+    const auto tray = PixelOf(order, 695, 642);
+    EXPECT_GT(tray[0], 220) << "the yellow tray in the first display, got " << tray[0] << "," << tray[1]
+                            << "," << tray[2];
+    EXPECT_LT(tray[2], 150) << "the yellow tray in the first display, got " << tray[0] << "," << tray[1]
+                            << "," << tray[2];
+
+    const std::string log = TestPath("icecream.log");
+    const std::string end = TestPath("icecream_end.png");
+    ASSERT_EQ(
+        RunProgram("--headless --seed 5 --scene IceCream --frames 2200 --log-file " + log + " --screenshot " +
+                       end + " --input-script " + ScriptPath("icecream_three_customers.json"),
+                   &out),
+        0)
+        << out;
+    const std::string text = ReadText(log);
+    const std::vector<std::string> expected = {"IceCream", "SchoolRoom"};
+    EXPECT_EQ(ActiveScenes(text), expected) << text;
+    EXPECT_FALSE(HasErrors(text)) << text;
+    ExpectSchoolRoom(end);
+}
+
+}  // namespace
