@@ -23,7 +23,8 @@ void ActionStage::VisitFields(Engine::FieldVisitor& v) {
 void ActionStage::OnDestroy() {
     StopListening();
     StopWatchingRocks();
-    if (heap && heap->Target) heap->Target->OnComplete.Remove(Engine::Action(this, &ActionStage::PreComplete));
+    if (heap && heap->Target)
+        heap->Target->OnComplete.Remove(Engine::Action(this, &ActionStage::PreComplete));
     running_ = false;
     onComplete = nullptr;
 }
@@ -141,7 +142,8 @@ void ActionStage::PreComplete() {
     ++blockGeneration_;
     StopListening();
     StopWatchingRocks();
-    if (heap && heap->Target) heap->Target->OnComplete.Remove(Engine::Action(this, &ActionStage::PreComplete));
+    if (heap && heap->Target)
+        heap->Target->OnComplete.Remove(Engine::Action(this, &ActionStage::PreComplete));
     if (tutorial) tutorial->Disable();
     const float back = ufo ? ufo->GoInside() : 0.f;
     Engine::Handle<ActionStage> self(this);

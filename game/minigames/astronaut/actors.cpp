@@ -266,7 +266,8 @@ void UFOController::Fire(Rock* rock) {
     const float seconds = laserSpeed > 0 ? d / laserSpeed : 0.f;
     if (laser) {
         // The beam's picture lies along its x axis.
-        const float degrees = std::atan2(targetPositon.y - from.y, targetPositon.x - from.x) * Engine::kRad2Deg;
+        const float degrees =
+            std::atan2(targetPositon.y - from.y, targetPositon.x - from.x) * Engine::kRad2Deg;
         laser->SetEulerAngles({0, 0, degrees});
         ShowLaser();
         MoveLaser(seconds);

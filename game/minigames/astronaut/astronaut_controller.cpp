@@ -21,7 +21,8 @@ Engine::Handle<Engine::Object> Owner(const Engine::Component* c) {
 }
 
 // Routines of the stages run on the controller's object; without a controller on its own.
-Engine::Component& Host(Engine::Component& stage, const Engine::Handle<AstronautSceneController>& controller) {
+Engine::Component& Host(Engine::Component& stage,
+                        const Engine::Handle<AstronautSceneController>& controller) {
     if (AstronautSceneController* c = controller.Get())
         if (c->gameObject()->activeInHierarchy()) return *c;
     return stage;
@@ -208,8 +209,8 @@ void EnterField::Run(Action callback) {
     sequence.SetLink(Owner(this));
     if (astronaut) {
         Engine::Handle<Astronaut> walker = astronaut;
-        sequence.Append(Engine::Tween::JumpTowards(astronaut->transform(), to + Engine::Vector3{0, jumpHeight, 0},
-                                                   numJumps, moveTime)
+        sequence.Append(Engine::Tween::JumpTowards(astronaut->transform(),
+                                                   to + Engine::Vector3{0, jumpHeight, 0}, numJumps, moveTime)
                             .SetEase(Engine::Ease::Linear)
                             .OnComplete([walker] {
                                 if (walker) walker->Stop();
@@ -283,15 +284,16 @@ void MoveToNextHeap::Run(Action callback) {
     sequence.SetLink(Owner(this));
     sequence.AppendInterval(moveTime);
     if (player)
-        sequence.Insert(0, Engine::Tween::JumpTowards(player->transform(), p + Engine::Vector3{d, jumpHeight, 0},
-                                                      numJumps, moveTime)
+        sequence.Insert(0, Engine::Tween::JumpTowards(
+                               player->transform(), p + Engine::Vector3{d, jumpHeight, 0}, numJumps, moveTime)
                                .SetEase(Engine::Ease::Linear));
     if (cart)
         sequence.Insert(0, Engine::Tween::MoveX(cart->transform(), p.x + d + cartPositionOffsetX, moveTime)
                                .SetEase(Engine::Ease::Linear));
     if (_camera)
-        sequence.Insert(0, Engine::Tween::MoveX(_camera.Get(), _camera->position().x + d, moveTime)
-                               .SetEase(cameraMoveEase));
+        sequence.Insert(
+            0,
+            Engine::Tween::MoveX(_camera.Get(), _camera->position().x + d, moveTime).SetEase(cameraMoveEase));
     if (player) player->Move();
     if (cart) cart->Move();
     Engine::Handle<MoveToNextHeap> self(this);
@@ -364,8 +366,9 @@ void EnterSpaceship::Run(Action callback) {
     sequence.AppendInterval(moveTime);
     // Here the jumps top at the world height jumpHeight itself.
     if (player)
-        sequence.Insert(0, Engine::Tween::JumpTowards(player->transform(), {e.x, jumpHeight, e.z}, numJumps, moveTime)
-                               .SetEase(Engine::Ease::Linear));
+        sequence.Insert(
+            0, Engine::Tween::JumpTowards(player->transform(), {e.x, jumpHeight, e.z}, numJumps, moveTime)
+                   .SetEase(Engine::Ease::Linear));
     if (cart)
         sequence.Insert(0, Engine::Tween::MoveX(cart->transform(), e.x + cartPositionOffsetX, moveTime)
                                .SetEase(Engine::Ease::Linear));
@@ -387,7 +390,8 @@ Engine::Routine EnterSpaceship::Boarding() {
     if (ship) ship->Open();
     co_yield WaitForSeconds((ufo ? ufo->GoOutside() : 0.f) + ufoEnterSpaceShipDelay);
     co_yield WaitForSeconds(ufo ? ufo->EnterSpaceShip(ship ? ship->ExitPoint() : nullptr) : 0.f);
-    if (player && ship && ship->EnterPoint()) player->MoveTo(ship->EnterPoint()->position(), playerAnimationTime);
+    if (player && ship && ship->EnterPoint())
+        player->MoveTo(ship->EnterPoint()->position(), playerAnimationTime);
     co_yield WaitForSeconds(playerAnimationTime);
     if (player && ship) player->EnterSpaceShip(ship->ExitPoint(), playerAnimationTime);
     if (enterSpaceShipSound) enterSpaceShipSound->Play();

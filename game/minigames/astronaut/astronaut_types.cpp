@@ -10,7 +10,8 @@ void RegisterAstronautTypes() {
     using Engine::TypeRegistry;
     TypeRegistry::Register<AstronautSceneController>();
     TypeRegistry::RegisterOperation<AstronautSceneController>("Next", &AstronautSceneController::Next);
-    TypeRegistry::RegisterOperation<AstronautSceneController>("GameOver", &AstronautSceneController::GameOver);
+    TypeRegistry::RegisterOperation<AstronautSceneController>("GameOver",
+                                                              &AstronautSceneController::GameOver);
 
     TypeRegistry::Register<GenerateTasks>();
     TypeRegistry::RegisterOperation<GenerateTasks>("PlayCompleteSound", &GenerateTasks::PlayCompleteSound);

@@ -175,7 +175,8 @@ void Heap::Init(std::shared_ptr<Task> task, AstronautSceneController& controller
     // one is left, which the controller's data check makes the case for every played heap.
     std::vector<Engine::Handle<Artifact>> others;
     for (const auto& art : controller.NonTargetArtifacts())
-        if (art && art.Get() != wanted && std::ranges::find(others, art) == others.end()) others.push_back(art);
+        if (art && art.Get() != wanted && std::ranges::find(others, art) == others.end())
+            others.push_back(art);
     std::size_t used = 0;
     for (int i = 0; i < n; ++i) {
         Rock* rock = rocks[static_cast<std::size_t>(i)].Get();
@@ -186,7 +187,8 @@ void Heap::Init(std::shared_ptr<Task> task, AstronautSceneController& controller
             do {
                 candidate = GetRandomArtifact(controller.NonTargetArtifacts());
             } while (!candidate || candidate == wanted ||
-                     std::ranges::find(existingsArts, Engine::Handle<Artifact>(candidate)) != existingsArts.end());
+                     std::ranges::find(existingsArts, Engine::Handle<Artifact>(candidate)) !=
+                         existingsArts.end());
             ++used;
         } else {
             Engine::Log::Error("Heap on '" + gameObject()->name() + "': too few different artifacts for " +
@@ -238,7 +240,8 @@ Engine::Transform* Heap::GetRandomRock() const {
     for (const auto& rock : rocks)
         if (rock && !rock->Destroyed) whole.push_back(rock.Get());
     if (whole.empty()) return nullptr;
-    return whole[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(whole.size())))]->transform();
+    return whole[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(whole.size())))]
+        ->transform();
 }
 
 Artifact* Heap::GetRandomArtifact(const std::vector<Engine::Handle<Artifact>>& list) {
