@@ -732,6 +732,33 @@ TEST_F(AstronautTest, AWrongArtifactSoundsTheMistakeThenTheHintBlocksBrieflyAndN
     EXPECT_TRUE(wrong->gameObject()->activeSelf());
 }
 
+TEST_F(AstronautTest, TheDroneFliesOutInFrontForEachHeapAndRidesBackInsideTheCart) {
+    Build();
+    harness().StepFrames(1);
+    for (int h = 0; h < 2; ++h) {
+        SCOPED_TRACE("heap " + std::to_string(h));
+        ASSERT_TRUE(WaitForListening());
+        EXPECT_EQ(drone->ufo->parent(), drone->root.Get()) << "outside, the drone is the root's";
+        EXPECT_FALSE(drone->animator->GetBool("OnCart"));
+        EXPECT_EQ(drone->_renderer->sortingLayerName(), "Front");
+        EXPECT_NEAR(Engine::Vector3::Distance(drone->ufo->position(), cart->OutsideTransform->position()), 0,
+                    1e-3);
+        Heap* heap = CurrentHeap();
+        Rock* rock = RockWith(*heap, TargetOf(*heap));
+        ASSERT_TRUE(harness().Tap(NameOf(rock)));
+        ASSERT_TRUE(StepUntil([this, rock] { return rock->Destroyed && action->IsListening(); }, 3));
+        ASSERT_TRUE(harness().Tap(NameOf(TargetOf(*heap))));
+        ASSERT_TRUE(StepUntil([this, h] { return Ticked(h); }, 3));
+        EXPECT_EQ(drone->ufo->parent(), cart->transform())
+            << "on its way back it already rides with the cart";
+        EXPECT_EQ(drone->_renderer->sortingLayerName(), "Middle");
+        ASSERT_TRUE(StepUntil([this] { return !InStage(action.Get()); }, 3));
+        EXPECT_TRUE(drone->animator->GetBool("OnCart"));
+        EXPECT_NEAR(Engine::Vector3::Distance(drone->ufo->position(), cart->InsideTransform->position()), 0,
+                    1e-3);
+    }
+}
+
 TEST_F(AstronautTest, TheBeamTakesItsDistanceOverTheLaserSpeedAndARockBreaksOnce) {
     Build();
     harness().StepFrames(1);
