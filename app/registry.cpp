@@ -9,6 +9,7 @@
 #include "framework/startup/framework_types.h"
 #include "game/hub/hub_types.h"
 #include "game/minigames/icecream/icecream_types.h"
+#include "game/minigames/astronaut/astronaut_types.h"
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/minigames/roadrepair/road_repair_types.h"
 #include "game/scenes/scenes_types.h"
@@ -37,6 +38,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::Librarian::RegisterLibrarianTypes);
     modules.push_back(Game::RoadRepair::RegisterRoadRepairTypes);
     modules.push_back(Game::IceCream::RegisterIceCreamTypes);
+    modules.push_back(Game::Astronaut::RegisterAstronautTypes);
     return modules;
 }
 

@@ -1,0 +1,167 @@
+// The astronaut played by the program itself from input scripts: the whole round trip from the
+// boot through the main menu, the school room's board and a kid to four heaps, the spaceship
+// and back in the school room; the field on its own with pictures of its main moments; and a
+// soak of random taps. The scripts tap the three rocks' places on the screen again and again:
+// the camera moves on by one heap's distance between heaps, so every heap's rocks lie at the
+// same places; a first tap breaks a rock, a tap on its place then taps the artifact it showed,
+// a wrong one only sounds, and the task's artifact is picked up, whatever the draw hid where.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/tests/program_run.h"
+
+namespace {
+
+using Professions::Testing::ActiveScenes;
+using Professions::Testing::PixelOf;
+using Professions::Testing::ReadText;
+using Professions::Testing::RunProgram;
+using Professions::Testing::ScriptPath;
+using Professions::Testing::TestPath;
+
+bool HasErrors(const std::string& log) {
+    return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
+}
+
+std::string Rgb(const std::array<int, 3>& p) {
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+}
+
+// The school room's green board fills the middle of the picture.
+void ExpectSchoolRoom(const std::string& png) {
+    const auto board = PixelOf(png, 640, 250);
+    EXPECT_GT(board[1], board[0] + 40) << "the green board of the school room, got " << Rgb(board);
+}
+
+// The board shuffles the offered professions with the seeded random source, so which button
+// holds the astronaut depends on the seed and on the scenes in the build: the script is played
+// with each button in turn until the one that leads to the field.
+std::string ScriptWithButton(const std::string& file, int button, const std::string& out) {
+    std::ifstream in(ScriptPath(file));
+    nlohmann::json script = nlohmann::json::parse(in);
+    for (auto& step : script["steps"])
+        if (step.value("object", "") == "Profession Button 1")
+            step["object"] = "Profession Button " + std::to_string(button);
+    const std::string path = TestPath(out);
+    std::ofstream(path) << script.dump();
+    return path;
+}
+
+TEST(AstronautScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheSpaceshipAndBack) {
+    const std::string log = TestPath("astronaut_round_trip.log");
+    const std::string end = TestPath("astronaut_round_trip_end.png");
+    std::string text;
+    for (int button = 1; button <= 9; ++button) {
+        std::string out;
+        const std::string script =
+            ScriptWithButton("hub_to_astronaut_and_back.json", button, "astronaut_trip.json");
+        ASSERT_EQ(RunProgram("--headless --seed 5 --frames 4300 --log-file " + log + " --screenshot " + end +
+                                 " --input-script " + script,
+                             &out),
+                  0)
+            << out;
+        text = ReadText(log);
+        const std::vector<std::string> scenes = ActiveScenes(text);
+        if (scenes.size() > 3 && scenes[3] == "Astronaut") break;
+    }
+    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "Astronaut",
+                                               "SchoolRoom"};
+    EXPECT_EQ(ActiveScenes(text), expected) << text;
+    EXPECT_FALSE(HasErrors(text)) << text;
+    ExpectSchoolRoom(end);
+}
+
+// Pictures of the field at its main moments, each checked for what a child should see there.
+TEST(AstronautScriptTest, TheFieldAloneShowsTheTasksTicksThemAndBoardsTheShip) {
+    struct Moment {
+        int frame;
+        const char* name;
+        int x, y;
+        bool (*looks)(const std::array<int, 3>&);
+        const char* expected;
+    };
+    const Moment moments[] = {
+        {90, "walk_in", 290, 445, [](const auto& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; },
+         "the astronaut's white suit at the field's edge"},
+        {440, "tasks", 370, 82, [](const auto& p) { return p[0] > 240 && p[1] > 240 && p[2] > 230; },
+         "the white task panel at the top"},
+        {440, "fourth_task", 815, 60,
+         [](const auto& p) {
+             return std::abs(p[0] - 233) + std::abs(p[1] - 222) + std::abs(p[2] - 253) > 60;
+         },
+         "the fourth artifact's picture in its slot"},
+        {760, "first_tick", 482, 118, [](const auto& p) { return p[1] > p[0] + 60 && p[1] > p[2] + 40; },
+         "the green tick on the first task"},
+        {2250, "boarding", 857, 230, [](const auto& p) { return p[0] > 170 && p[1] < 110 && p[2] < 110; },
+         "the red nose of the spaceship"},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        const std::string png = TestPath(std::string("astronaut_") + m.name + ".png");
+        std::string out;
+        ASSERT_EQ(RunProgram("--headless --seed 5 --scene Astronaut --frames " + std::to_string(m.frame) +
+                                 " --screenshot " + png + " --input-script " +
+                                 ScriptPath("astronaut_expedition.json"),
+                             &out),
+                  0)
+            << out;
+        const auto p = PixelOf(png, m.x, m.y);
+        EXPECT_TRUE(m.looks(p)) << m.expected << ", got " << Rgb(p);
+    }
+
+    const std::string log = TestPath("astronaut.log");
+    const std::string end = TestPath("astronaut_end.png");
+    std::string out;
+    ASSERT_EQ(
+        RunProgram("--headless --seed 5 --scene Astronaut --frames 3000 --log-file " + log +
+                       " --screenshot " + end + " --input-script " + ScriptPath("astronaut_expedition.json"),
+                   &out),
+        0)
+        << out;
+    const std::string text = ReadText(log);
+    const std::vector<std::string> expected = {"Astronaut", "SchoolRoom"};
+    EXPECT_EQ(ActiveScenes(text), expected) << text;
+    EXPECT_FALSE(HasErrors(text)) << text;
+    ExpectSchoolRoom(end);
+}
+
+// Five minutes of game time: the field, then seeded random taps anywhere on the screen, which
+// break rocks, tap artifacts right and wrong, and after the launch pick professions and kids in
+// the school room and go round again; the run ends cleanly with nothing logged as an error.
+TEST(AstronautScriptTest, FiveMinutesOfRandomTapsOnTheFieldAndBeyond) {
+    nlohmann::json steps = nlohmann::json::array();
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> x(0, 1280), y(0, 720), wait(0.05f, 0.5f);
+    for (float t = 0; t < 300;) {
+        steps.push_back({{"type", "tap"}, {"screen", {x(random), y(random)}}});
+        const float w = wait(random);
+        steps.push_back({{"type", "wait"}, {"seconds", w}});
+        t += w + 2.f / 60.f;
+    }
+    const std::string script = TestPath("astronaut_soak.json");
+    std::ofstream(script) << nlohmann::json{{"steps", steps}}.dump();
+
+    const std::string log = TestPath("astronaut_soak.log");
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --seed 9 --scene Astronaut --frames 19000 --log-file " + log +
+                             " --input-script " + script,
+                         &out),
+              0)
+        << out;
+    const std::string text = ReadText(log);
+    EXPECT_FALSE(HasErrors(text)) << text;
+    const std::vector<std::string> scenes = ActiveScenes(text);
+    ASSERT_GE(scenes.size(), 2u) << text;
+    EXPECT_EQ(scenes[1], "SchoolRoom") << "random taps finish the expedition too";
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+// Registration of the astronaut mini-game's component types and their bindable operations.
+#pragma once
+
+namespace Game::Astronaut {
+
+void RegisterAstronautTypes();
+
+}  // namespace Game::Astronaut
