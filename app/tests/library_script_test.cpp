@@ -102,11 +102,22 @@ TEST(LibraryScriptTest, TenMinutesOfRandomTapsFromTheHubThroughTheLibraryAndBack
     }
     std::mt19937 random(23);
     std::uniform_real_distribution<float> x(-8.5f, 8.5f), y(-4.8f, 4.8f), wait(0.1f, 0.6f);
+    // Once a minute, after a pause that lets a scene change end, the back key, as a child who is
+    // stuck presses it: a game that waits for a drag no random tap makes lets the run go back to
+    // the hub and on.
+    float nextBack = 60;
     for (float t = 0; t < 600;) {
         steps.push_back({{"type", "tap"}, {"world", {x(random), y(random)}}});
         const float w = wait(random);
         steps.push_back({{"type", "wait"}, {"seconds", w}});
         t += w + 2.f / 60.f;
+        if (t >= nextBack) {
+            steps.push_back({{"type", "wait"}, {"seconds", 3}});
+            steps.push_back({{"type", "key"}, {"key", "Escape"}});
+            steps.push_back({{"type", "wait"}, {"seconds", 2}});
+            t += 5;
+            nextBack += 60;
+        }
     }
     const std::string script = TestPath("soak.json");
     std::ofstream(script) << nlohmann::json{{"steps", steps}}.dump();
