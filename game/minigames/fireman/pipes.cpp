@@ -115,6 +115,7 @@ void PipesQuest::VisitFields(Engine::FieldVisitor& v) {
     v.Field("maxBrokenPipes", maxBrokenPipes);
     v.Field("pipes", pipes);
     v.Field("tip", tip);
+    v.Field("voice", voice);
 }
 
 void PipesQuest::OnDestroy() {
@@ -172,6 +173,7 @@ void PipesQuest::BreakPipes() {
         p->Broke();
         p->ListenClickEvent();
     }
+    if (voice) voice->Play();
     ArmTip();
 }
 

@@ -83,6 +83,8 @@ class PipesQuest : public Engine::Component {
     int maxBrokenPipes = 3;
     std::vector<Engine::Handle<Pipe>> pipes;
     Engine::Handle<Tutorials::TapTipComponent> tip;
+    // The spoken prompt as the pipes break (optional).
+    Engine::Handle<SoundBase> voice;
 
     std::function<void()> onComplete;
     std::vector<Engine::Handle<Pipe>> brokenPipes;

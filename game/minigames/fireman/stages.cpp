@@ -125,6 +125,7 @@ void FiremanFirstStage::VisitFields(Engine::FieldVisitor& v) {
     v.Field("firstRoom", firstRoom);
     v.Field("hydrant", hydrant);
     v.Field("tapOnWindowTip", tapOnWindowTip);
+    v.Field("voice", voice);
 }
 
 void FiremanFirstStage::Start() {
@@ -152,6 +153,7 @@ void FiremanFirstStage::Arrived() {
         return;
     }
     if (tapOnWindowTip) tapOnWindowTip->Show(firstRoom->transform());
+    if (voice) voice->Play();
     firstRoom->OnClick.Add(Engine::Delegate<void(FireRoom&)>(this, &FiremanFirstStage::FirstRoomTapped));
 }
 

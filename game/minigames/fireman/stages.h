@@ -86,6 +86,8 @@ class FiremanFirstStage : public Engine::Component {
     Engine::Handle<FireRoom> firstRoom;
     Engine::Handle<Hydrant> hydrant;
     Engine::Handle<Tutorials::TapTipComponent> tapOnWindowTip;
+    // The spoken prompt as the first window waits for its tap (optional).
+    Engine::Handle<SoundBase> voice;
 
 private:
     void Arrived();

@@ -105,6 +105,7 @@ void MoveFiremanToField::Run(std::function<void()> onComplete) {
 void SelectRoom::VisitFields(Engine::FieldVisitor& v) {
     v.Field("rooms", rooms);
     v.Field("tip", tip);
+    v.Field("voice", voice);
 }
 
 void SelectRoom::OnDestroy() {
@@ -132,6 +133,7 @@ void SelectRoom::Run(std::function<void(FireRoom*)> selectedCallback) {
     FireRoom* pointed =
         Kormo::Utils::GetRandomElement(burning, [](FireRoom* r) { return !r->IsExtinguished(); });
     if (tip) tip->Show(pointed->transform());
+    if (voice) voice->Play();
     Disable();
     for (FireRoom* r : burning) {
         r->OnClick.Add(Engine::Delegate<void(FireRoom&)>(this, &SelectRoom::Selected));
@@ -233,6 +235,7 @@ void ConnectHose::VisitFields(Engine::FieldVisitor& v) {
     v.Field("disconectTime", disconectTime);
     v.Field("dragHandler", dragHandler);
     v.Field("trigger", trigger);
+    v.Field("voice", voice);
 }
 
 void ConnectHose::OnDestroy() {
@@ -256,6 +259,7 @@ void ConnectHose::Run(std::function<void()> connectedCallback) {
         return;
     }
     if (disconnectedSound) disconnectedSound->Play();
+    if (voice) voice->Play();
     FlyToLoosePosition();
     EnableDragger();
 }
@@ -353,6 +357,7 @@ void TapOnHydrant::VisitFields(Engine::FieldVisitor& v) {
     v.Field("clickHandler", clickHandler);
     v.Field("hydrant", hydrant);
     v.Field("tip", tip);
+    v.Field("voice", voice);
 }
 
 void TapOnHydrant::OnDestroy() {
@@ -369,6 +374,7 @@ void TapOnHydrant::Run(std::function<void()> tapCallback) {
         return;
     }
     if (tip) tip->Show(hydrant ? hydrant->transform() : clickHandler->transform());
+    if (voice) voice->Play();
     clickHandler->OnClick.Add(Engine::Action(this, &TapOnHydrant::Tapped));
 }
 

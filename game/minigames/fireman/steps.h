@@ -90,6 +90,8 @@ class SelectRoom : public Engine::Component {
 
     std::vector<Engine::Handle<FireRoom>> rooms;
     Engine::Handle<Tutorials::TapTipComponent> tip;
+    // The spoken prompt as the choice starts (optional).
+    Engine::Handle<SoundBase> voice;
     std::function<void(FireRoom*)> onSelected;
 
 private:
@@ -149,6 +151,8 @@ class ConnectHose : public Engine::Component {
     float disconectTime = 0.5f;
     Engine::Handle<PointerDragHandler> dragHandler;
     Engine::Handle<Logic::Trigger2D> trigger;
+    // The spoken prompt as the hose comes off (optional).
+    Engine::Handle<SoundBase> voice;
 
     std::function<void()> onConnected;
     Engine::Vector3 offset;
@@ -176,6 +180,8 @@ class TapOnHydrant : public Engine::Component {
     Engine::Handle<PointerClickHandler> clickHandler;
     Engine::Handle<Hydrant> hydrant;
     Engine::Handle<Tutorials::TapTipComponent> tip;
+    // The spoken prompt as the wait starts (optional).
+    Engine::Handle<SoundBase> voice;
     std::function<void()> onTap;
 
 private:
