@@ -39,7 +39,7 @@ TEST(FiremanScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToEveryWindowPu
     const std::string log = TestPath("fireman_round_trip.log");
     const std::string end = TestPath("fireman_round_trip_end.png");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 3300 --log-file " + log + " --screenshot " + end +
+    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 4200 --log-file " + log + " --screenshot " + end +
                              " --input-script " + ScriptPath("hub_to_fireman_and_back.json"),
                          &out),
               0)
