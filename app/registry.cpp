@@ -10,6 +10,7 @@
 #include "game/hub/hub_types.h"
 #include "game/minigames/icecream/icecream_types.h"
 #include "game/minigames/astronaut/astronaut_types.h"
+#include "game/minigames/fireman/fireman_types.h"
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/minigames/roadrepair/road_repair_types.h"
 #include "game/scenes/scenes_types.h"
@@ -39,6 +40,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::RoadRepair::RegisterRoadRepairTypes);
     modules.push_back(Game::IceCream::RegisterIceCreamTypes);
     modules.push_back(Game::Astronaut::RegisterAstronautTypes);
+    modules.push_back(Game::Fireman::RegisterFiremanTypes);
     return modules;
 }
 
