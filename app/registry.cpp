@@ -8,6 +8,7 @@
 #include "audio/facade/audio_toggle.h"
 #include "framework/startup/framework_types.h"
 #include "game/hub/hub_types.h"
+#include "game/minigames/doctor/doctor_types.h"
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/scenes/scenes_types.h"
 #include "game/shell/shell_ui_types.h"
@@ -33,6 +34,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::SchoolRoom::RegisterHubTypes);
     modules.push_back(Game::RegisterShellUITypes);
     modules.push_back(Game::Librarian::RegisterLibrarianTypes);
+    modules.push_back(Game::Doctor::RegisterDoctorTypes);
     return modules;
 }
 
