@@ -278,9 +278,6 @@ void CardPuzzleTip::CreateTutorial() {
     StopFinger();
     std::erase_if(quest, [](const Handle<XRaySnapshot>& s) { return !s; });
     if (quest.empty() || !gameObject()->activeInHierarchy()) return;
-    const float press = Kormo_Tutorials::FingerUtils::TAP_DOWN_ANIM_LENGTH;
-    const float release = Kormo_Tutorials::FingerUtils::TAP_UP_ANIM_LENGTH;
-
     target = Kormo::Utils::GetRandomElement(quest);
     XRaySnapshot* shown = target.Get();
     const Vector3 start = shown->Position();
@@ -299,6 +296,14 @@ void CardPuzzleTip::CreateTutorial() {
         return;
     }
     place.z = start.z;
+
+    // The finger first: the pool reads the clip lengths from the finger's rig on first use.
+    auto drag =
+        std::make_shared<DragNDrop>(Vector3{start.x, start.y, 0}, Vector3{place.x, place.y, 0}, dragTime);
+    tutorial = std::make_unique<Kormo_Tutorials::FingerTutorial>(drag);
+    tutorial->Play();
+    const float press = Kormo_Tutorials::FingerUtils::TAP_DOWN_ANIM_LENGTH;
+    const float release = Kormo_Tutorials::FingerUtils::TAP_UP_ANIM_LENGTH;
 
     Engine::Transform* moved = shown->transform();
     Handle<CardPuzzleTip> self(this);
@@ -321,11 +326,6 @@ void CardPuzzleTip::CreateTutorial() {
                 },
                 self->gameObject());
     });
-
-    auto drag =
-        std::make_shared<DragNDrop>(Vector3{start.x, start.y, 0}, Vector3{place.x, place.y, 0}, dragTime);
-    tutorial = std::make_unique<Kormo_Tutorials::FingerTutorial>(drag);
-    tutorial->Play();
 }
 
 void CardPuzzleTip::Hide() {
