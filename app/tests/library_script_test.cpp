@@ -39,6 +39,28 @@ bool HasErrors(const std::string& log) {
     return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
 }
 
+// The shipped assets with a build list of the hub and the library only, so that the board
+// offers the librarian alone whatever other games the build holds: `--assets` for the runs
+// that choose the profession on the board.
+std::string LibraryOnlyAssets() {
+    namespace fs = std::filesystem;
+    const fs::path shipped = PROFESSIONS_ASSETS_DIR;
+    const fs::path dir = TestPath("library_assets");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::create_directory_symlink(shipped / "Resources", dir / "Resources");
+    fs::create_directory_symlink(shipped / "Scenes", dir / "Scenes");
+    std::ifstream in(shipped / "build.json");
+    nlohmann::json build = nlohmann::json::parse(in);
+    nlohmann::json kept = nlohmann::json::array();
+    for (const auto& scene : build["scenes"])
+        for (const char* name : {"InitScene", "MainMenu", "SchoolRoom", "LibraryGame"})
+            if (scene.value("name", "") == name) kept.push_back(scene);
+    build["scenes"] = kept;
+    std::ofstream(dir / "build.json") << build.dump();
+    return " --assets " + dir.string();
+}
+
 // The school room's green board fills the middle of the picture.
 void ExpectSchoolRoom(const std::string& png) {
     const auto board = PixelOf(png, 640, 250);
@@ -50,10 +72,11 @@ TEST(LibraryScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreeVisitors
     const std::string log = TestPath("round_trip.log");
     const std::string end = TestPath("round_trip_end.png");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 3800 --log-file " + log + " --screenshot " + end +
-                             " --input-script " + ScriptPath("hub_to_library_and_back.json"),
-                         &out),
-              0)
+    ASSERT_EQ(
+        RunProgram("--headless --seed 5 --frames 3800 --log-file " + log + " --screenshot " + end +
+                       " --input-script " + ScriptPath("hub_to_library_and_back.json") + LibraryOnlyAssets(),
+                   &out),
+        0)
         << out;
     const std::string text = ReadText(log);
     const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "LibraryGame",
@@ -113,7 +136,8 @@ TEST(LibraryScriptTest, TenMinutesOfRandomTapsFromTheHubThroughTheLibraryAndBack
 
     const std::string log = TestPath("soak.log");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 9 --frames 39000 --log-file " + log + " --input-script " + script,
+    ASSERT_EQ(RunProgram("--headless --seed 9 --frames 39000 --log-file " + log + " --input-script " +
+                             script + LibraryOnlyAssets(),
                          &out),
               0)
         << out;
