@@ -327,7 +327,7 @@ TEST_F(DoctorRoomTest, ShortSceneDataIsLoggedAndPlaysThePatientsItAllows) {
     }
 }
 
-TEST_F(DoctorRoomTest, AMachineWithoutWorkStatesGoesStraightFromTheButtonToTheCurtain) {
+TEST_F(DoctorRoomTest, TheButtonIsHeardOnceShownAndAMachineWithoutStatesGoesStraightToTheCurtain) {
     Boot(CharacterID::Zumbel, ChangedAssets("no_states", [](Json& s) {
              FieldsOf(s, "Game.Doctor.XRay")["workStates"] = Json::array();
          }));
@@ -337,9 +337,15 @@ TEST_F(DoctorRoomTest, AMachineWithoutWorkStatesGoesStraightFromTheButtonToTheCu
     ASSERT_TRUE(StepUntil([room] { return room->closeXRayStage->IsRunning(); }, 6));
     ASSERT_TRUE(harness().Tap("Curtain"));
     ASSERT_TRUE(StepUntil([room] { return room->pressButtonStage->IsRunning(); }, 3));
-    harness().StepSeconds(0.6);
+    harness().StepSeconds(0.1);
     ASSERT_TRUE(harness().Tap("XRay Button"));
     harness().StepFrames(1);
+    EXPECT_TRUE(room->pressButtonStage->IsRunning())
+        << "a tap while the button is still coming up is not heard";
+    harness().StepSeconds(0.5);
+    ASSERT_TRUE(harness().Tap("XRay Button"));
+    harness().StepFrames(1);
+    EXPECT_FALSE(room->pressButtonStage->IsRunning());
     EXPECT_TRUE(room->openXRayStage->IsRunning());
     EXPECT_FALSE(AudioController::IsSoundPlaying("Doctor_XRay_Hum"));
 }
