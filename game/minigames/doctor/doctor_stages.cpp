@@ -66,7 +66,10 @@ void TapOnPatientTip::Run(Patient* patient) {
 }
 
 void TapOnPatientTip::StopTip() {
+    // Only the patient of the tip that ran is set to idle: a later stop must not touch a
+    // patient of an earlier round who may be walking out.
     if (target) target->Idle();
+    target.Reset();
     StopFinger();
 }
 
