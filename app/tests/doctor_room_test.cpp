@@ -96,7 +96,9 @@ Json& FieldsOf(Json& scene, const std::string& type) {
 class DoctorRoomTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        AudioController::ReleaseOnChangeScene(true);
+        // Only while a boot runs: the audio controller made after a boot's reset would outlive
+        // the engine.
+        if (boot) AudioController::ReleaseOnChangeScene(true);
         Game::PlayerCharacter::ResetID();
     }
     Engine::Testing::Harness& harness() { return boot->harness(); }
