@@ -11,6 +11,7 @@
 #include "game/minigames/icecream/icecream_types.h"
 #include "game/minigames/astronaut/astronaut_types.h"
 #include "game/minigames/fireman/fireman_types.h"
+#include "game/minigames/doctor/doctor_types.h"
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/minigames/roadrepair/road_repair_types.h"
 #include "game/scenes/scenes_types.h"
@@ -41,6 +42,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::IceCream::RegisterIceCreamTypes);
     modules.push_back(Game::Astronaut::RegisterAstronautTypes);
     modules.push_back(Game::Fireman::RegisterFiremanTypes);
+    modules.push_back(Game::Doctor::RegisterDoctorTypes);
     return modules;
 }
 

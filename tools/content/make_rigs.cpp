@@ -228,6 +228,8 @@ json DefaultSkin(const Look& look) {
     Write(dir + "Leg", Shape("roundedRect", look.trousers, 26, 74, {0.5, 1.0}, 9));
     Write(dir + "Shoe", Shape("ellipse", look.shoes, 36, 18, {0.35, 0.5}));
     Write(dir + "IceCream", Emoji("🍦", 52, {0.5, 0.2}));
+    // The doctor's patients wear a gown over the shirt (set by the doctor's room on the vest slot).
+    Write(dir + "Pacient", Shape("roundedRect", "#a8dcf7", 84, 90, {0.5, 0.04}, 20));
     json attachments = json::array({
         Attachment("legL", "leg", dir + "Leg"),
         Attachment("legR", "leg", dir + "Leg"),
@@ -241,6 +243,7 @@ json DefaultSkin(const Look& look) {
         Attachment("torso", "torso", dir + "Torso"),
         Attachment("collar", "collar", dir + "Collar", {0, kTorso - 0.1}),
         Attachment("head", "head", dir + "Head"),
+        Attachment("vest", "Pacient", dir + "Pacient"),
     });
     // The shoes of the left leg point the other way.
     attachments[2]["scale"] = {-1, 1};

@@ -1,0 +1,530 @@
+// The stages and tips of the doctor's room behind doctor_stages.h.
+#include "game/minigames/doctor/doctor_stages.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "game/toolkit/tween_utils.h"
+#include "game/tutorials/primitives.h"
+
+namespace Game::Doctor {
+
+namespace {
+
+using Engine::Handle;
+using Engine::Vector3;
+using Kormo_Tutorials::FingerUtils;
+
+void Play(const Handle<SoundBase>& sound) {
+    if (sound) sound->Play();
+}
+
+void Stop(const Handle<SoundBase>& sound) {
+    if (sound) sound->Stop();
+}
+
+}  // namespace
+
+// Tips
+
+void TapTipBase::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("fingerOffset", fingerOffset);
+    v.Field("tapRepeats", tapRepeats);
+    v.Field("hidenTime", hidenTime);
+}
+
+void TapTipBase::OnDisable() {
+    StopTip();
+    RoutineHost::OnDisable();
+}
+
+void TapTipBase::OnDestroy() {
+    StopTip();
+    RoutineHost::OnDestroy();
+}
+
+void TapTipBase::PlayFinger(Vector3 at) {
+    auto tap = std::make_shared<::Tap>(at + fingerOffset, false);
+    tap->SetLoops(-1);
+    tutorial = std::make_unique<Kormo_Tutorials::FingerTutorial>(tap);
+    tutorial->Play();
+}
+
+void TapTipBase::StopFinger() {
+    StopCoroutine(tutorialRoutine);
+    tutorialRoutine = {};
+    if (tutorial) tutorial->Stop();
+    tutorial.reset();
+}
+
+void TapOnPatientTip::Run(Patient* patient) {
+    StopTip();
+    target = Handle<Patient>(patient);
+    if (!patient || !gameObject()->activeInHierarchy()) return;
+    PlayFinger(patient->transform()->position());
+    tutorialRoutine = StartCoroutine(Blink());
+}
+
+void TapOnPatientTip::StopTip() {
+    // Only the patient of the tip that ran is set to idle: a later stop must not touch a
+    // patient of an earlier round who may be walking out.
+    if (target) target->Idle();
+    target.Reset();
+    StopFinger();
+}
+
+Engine::Routine TapOnPatientTip::Blink() {
+    const float tap = FingerUtils::TAP_ANIM_LENGTH;
+    for (;;) {
+        if (target) target->HandsUp();
+        co_yield Engine::WaitForSeconds(tap * static_cast<float>(tapRepeats));
+        if (target) target->Idle();
+        if (tutorial) tutorial->Hide();
+        co_yield Engine::WaitForSeconds(hidenTime);
+        if (tutorial) tutorial->Show();
+        co_yield nullptr;
+    }
+}
+
+void PunchTipBase::VisitFields(Engine::FieldVisitor& v) {
+    TapTipBase::VisitFields(v);
+}
+
+void PunchTipBase::Run() {
+    StopTip();
+    Engine::Transform* at = Target();
+    if (!at || !gameObject()->activeInHierarchy()) return;
+    PlayFinger(at->position());
+    tutorialRoutine = StartCoroutine(Blink());
+}
+
+void PunchTipBase::StopTip() {
+    StopCoroutine(punchRoutine);
+    punchRoutine = {};
+    StopFinger();
+    TweenUtils::KillAndClear(tapTween, true);
+}
+
+Engine::Routine PunchTipBase::Blink() {
+    const float tap = FingerUtils::TAP_ANIM_LENGTH;
+    for (;;) {
+        punchRoutine = StartCoroutine(Punching(tap * 0.5f));
+        co_yield Engine::WaitForSeconds(tap * static_cast<float>(tapRepeats));
+        StopCoroutine(punchRoutine);
+        punchRoutine = {};
+        if (tutorial) tutorial->Hide();
+        co_yield Engine::WaitForSeconds(hidenTime);
+        if (tutorial) tutorial->Show();
+        co_yield nullptr;
+    }
+}
+
+Engine::Routine PunchTipBase::Punching(float d) {
+    co_yield Engine::WaitForSeconds(d);
+    for (;;) {
+        PlayTapSound();
+        Punch(d);
+        // A zero-length tap clip would punch every frame; a frame at least lies between.
+        if (d > 0)
+            co_yield Engine::WaitForSeconds(2 * d);
+        else
+            co_yield nullptr;
+    }
+}
+
+void TapOnCurtainTip::VisitFields(Engine::FieldVisitor& v) {
+    PunchTipBase::VisitFields(v);
+    v.Field("curtain", curtain);
+    v.Field("punchStrength", punchStrength);
+    v.Field("punchSound", punchSound);
+}
+
+Engine::Transform* TapOnCurtainTip::Target() const {
+    return curtain ? curtain->transform() : nullptr;
+}
+
+void TapOnCurtainTip::PlayTapSound() {
+    Play(punchSound);
+}
+
+void TapOnCurtainTip::Punch(float) {
+    TweenUtils::KillAndClear(tapTween, true);
+    if (!curtain || !curtain->Root()) return;
+    const float strength = curtain->IsClosed() ? -punchStrength : punchStrength;
+    tapTween = Engine::Tween::PunchScale(curtain->Root(), Vector3{1, 0, 0} * strength, 0.25f, 10, 1)
+                   .SetEase(Engine::Ease::OutBounce)
+                   .SetLink(Handle<Engine::Object>(gameObject()));
+}
+
+void PressButtonTip::VisitFields(Engine::FieldVisitor& v) {
+    PunchTipBase::VisitFields(v);
+    v.Field("button", button);
+    v.Field("shakeStrength", shakeStrength);
+    v.Field("shakeRandomness", shakeRandomness);
+    v.Field("shakeEase", shakeEase, EaseValues());
+    v.Field("tapSound", tapSound);
+}
+
+Engine::Transform* PressButtonTip::Target() const {
+    return button ? button->transform() : nullptr;
+}
+
+void PressButtonTip::PlayTapSound() {
+    Play(tapSound);
+}
+
+void PressButtonTip::Punch(float d) {
+    TweenUtils::KillAndClear(tapTween, true);
+    if (!button) return;
+    tapAnimationLenght = d;
+    tapTween = Engine::Tween::ShakeScale(button->transform(), d, Vector3{shakeStrength, shakeStrength, 0}, 10,
+                                         shakeRandomness)
+                   .SetEase(shakeEase)
+                   .SetLink(Handle<Engine::Object>(gameObject()));
+}
+
+// Stages
+
+void StageBase::Done() {
+    auto done = std::move(onComplete);
+    onComplete = nullptr;
+    if (done) done();
+}
+
+void PatientEnterRoom::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("enterPath", enterPath);
+    v.Field("enterTime", enterTime);
+    v.Field("doctor", doctor);
+    v.Field("reactAnimationTime", reactAnimationTime);
+    v.Field("doctorSpeeakSound", doctorSpeeakSound);
+    v.Field("footsteepsSound", footsteepsSound);
+}
+
+void PatientEnterRoom::Run(Patient* who, std::function<void()> callback) {
+    patient = Handle<Patient>(who);
+    onComplete = std::move(callback);
+    if (!who) {
+        Done();
+        return;
+    }
+    who->Show();
+    Play(footsteepsSound);
+    Handle<PatientEnterRoom> self(this);
+    who->Move(enterPath.Get(), enterTime, [self] {
+        if (!self) return;
+        Stop(self->footsteepsSound);
+        if (self->patient) self->patient->Idle();
+        if (self->doctor) self->doctor->ReactOnPatient();
+        Play(self->doctorSpeeakSound);
+        self->Done();
+    });
+}
+
+void TapOnPatient::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("idleTimer", idleTimer);
+    v.Field("tip", tip);
+}
+
+void TapOnPatient::OnDestroy() {
+    StopWaiting();
+    StageBase::OnDestroy();
+}
+
+void TapOnPatient::Run(Patient* who, std::function<void()> callback) {
+    StopWaiting();
+    patient = Handle<Patient>(who);
+    onComplete = std::move(callback);
+    if (!who) {
+        Done();
+        return;
+    }
+    who->OnTouch.Add(Engine::Delegate<void(Patient&)>(this, &TapOnPatient::Touched));
+    if (idleTimer) {
+        Handle<TapOnPatient> self(this);
+        idleTimer->Run(
+            [self] {
+                if (self && self->tip && self->patient) self->tip->Run(self->patient.Get());
+            },
+            gameObject());
+    }
+}
+
+void TapOnPatient::Touched(Patient&) {
+    StopWaiting();
+    Done();
+}
+
+void TapOnPatient::StopWaiting() {
+    if (idleTimer) idleTimer->Stop();
+    if (tip) tip->Stop();
+    if (patient) patient->OnTouch.Remove(Engine::Delegate<void(Patient&)>(this, &TapOnPatient::Touched));
+}
+
+void PatientEnterCabine::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("xray", xray);
+    v.Field("enterPath", enterPath);
+    v.Field("enterTime", enterTime);
+    v.Field("jumpTime", jumpTime);
+    v.Field("footsteepsSound", footsteepsSound);
+}
+
+void PatientEnterCabine::Run(Patient* who, std::function<void()> callback) {
+    patient = Handle<Patient>(who);
+    onComplete = std::move(callback);
+    if (!who) {
+        Done();
+        return;
+    }
+    Play(footsteepsSound);
+    Handle<PatientEnterCabine> self(this);
+    who->Move(enterPath.Get(), enterTime, [self] {
+        if (self) self->JumpOn();
+    });
+}
+
+void PatientEnterCabine::JumpOn() {
+    Patient* who = patient.Get();
+    Engine::Transform* seat = xray ? xray->OnChairPoint() : nullptr;
+    if (!who || !seat) {
+        if (who && !seat) Engine::Log::Error("PatientEnterCabine on '" + gameObject()->name() + "': no seat");
+        Seated();
+        return;
+    }
+    who->Jump();
+    Handle<PatientEnterCabine> self(this);
+    Engine::Tween::Move(who->transform(), seat->position(), jumpTime)
+        .SetLink(Handle<Engine::Object>(who->gameObject()))
+        .OnComplete([self] {
+            if (self) self->Seated();
+        });
+}
+
+void PatientEnterCabine::Seated() {
+    if (Patient* who = patient.Get()) {
+        who->Sit();
+        if (Engine::Transform* seat = xray ? xray->OnChairPoint() : nullptr)
+            who->transform()->SetParent(seat, true);
+    }
+    if (xray) xray->SitAction();
+    Stop(footsteepsSound);
+    Done();
+}
+
+void CurtainStage::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("curtain", curtain);
+    v.Field("clickHandler", clickHandler);
+    v.Field("idleTimer", idleTimer);
+    v.Field("tip", tip);
+}
+
+void CurtainStage::OnDestroy() {
+    StopWaiting();
+    StageBase::OnDestroy();
+}
+
+void CurtainStage::Run(std::function<void()> callback) {
+    StopWaiting();
+    onComplete = std::move(callback);
+    if (idleTimer) {
+        Handle<CurtainStage> self(this);
+        idleTimer->Run(
+            [self] {
+                if (self && self->tip) self->tip->Run();
+            },
+            gameObject());
+    }
+    if (clickHandler)
+        clickHandler->OnClick.Add(Engine::Action(this, &CurtainStage::Tapped));
+    else {
+        Engine::Log::Error("Curtain stage on '" + gameObject()->name() +
+                           "': no click handler; the curtain moves at once");
+        Tapped();
+    }
+}
+
+void CurtainStage::Tapped() {
+    StopWaiting();
+    Move();
+}
+
+void CurtainStage::StopWaiting() {
+    if (clickHandler) clickHandler->OnClick.Remove(Engine::Action(this, &CurtainStage::Tapped));
+    if (idleTimer) idleTimer->Stop();
+    if (tip) tip->Stop();
+}
+
+void CloseXRay::VisitFields(Engine::FieldVisitor& v) {
+    CurtainStage::VisitFields(v);
+    v.Field("closeSound", closeSound);
+}
+
+void CloseXRay::Move() {
+    Play(closeSound);
+    Handle<CloseXRay> self(this);
+    const auto closed = [self] {
+        if (self) self->Done();
+    };
+    if (curtain)
+        curtain->Close(closed);
+    else
+        closed();
+}
+
+void OpenXRay::VisitFields(Engine::FieldVisitor& v) {
+    CurtainStage::VisitFields(v);
+    v.Field("openSound", openSound);
+}
+
+void OpenXRay::Move() {
+    Play(openSound);
+    Handle<OpenXRay> self(this);
+    const auto opened = [self] {
+        if (self) self->Done();
+    };
+    if (curtain)
+        curtain->Open(opened);
+    else
+        opened();
+}
+
+void PressButton::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("button", button);
+    v.Field("showButton", showButton);
+    v.Field("idleTimer", idleTimer);
+    v.Field("tip", tip);
+}
+
+void PressButton::OnDestroy() {
+    StopWaiting();
+    StageBase::OnDestroy();
+}
+
+void PressButton::Run(std::function<void()> callback) {
+    StopWaiting();
+    onComplete = std::move(callback);
+    Handle<PressButton> self(this);
+    const auto shown = [self] {
+        if (self && self->onComplete) self->Listen();
+    };
+    if (showButton)
+        showButton->Show(shown);
+    else
+        shown();
+    if (idleTimer)
+        idleTimer->Run(
+            [self] {
+                if (self && self->tip) self->tip->Run();
+            },
+            gameObject());
+}
+
+void PressButton::Listen() {
+    if (!button) {
+        Engine::Log::Error("PressButton on '" + gameObject()->name() +
+                           "': no button; the x-ray starts at once");
+        Clicked();
+        return;
+    }
+    button->onClick.AddListener(Engine::Action(this, &PressButton::Clicked));
+    listening_ = true;
+}
+
+void PressButton::Clicked() {
+    StopWaiting();
+    if (showButton) showButton->Hide();
+    Done();
+}
+
+void PressButton::StopWaiting() {
+    if (idleTimer) idleTimer->Stop();
+    if (tip) tip->Stop();
+    if (listening_ && button) button->onClick.RemoveListener(Engine::Action(this, &PressButton::Clicked));
+    listening_ = false;
+}
+
+void DoXRay::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("xray", xray);
+}
+
+void DoXRay::Run(std::function<void()> callback) {
+    onComplete = std::move(callback);
+    Handle<DoXRay> self(this);
+    const auto done = [self] {
+        if (self) self->Done();
+    };
+    if (xray)
+        xray->Work(done);
+    else
+        done();
+}
+
+void PatientExitCabine::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("xray", xray);
+    v.Field("exitPath", exitPath);
+    v.Field("patientsRoot", patientsRoot);
+    v.Field("exitTime", exitTime);
+    v.Field("jumpTime", jumpTime);
+    v.Field("changeParentDelay", changeParentDelay);
+    v.Field("footsteepsSound", footsteepsSound);
+}
+
+void PatientExitCabine::Run(Patient* who, std::function<void()> callback) {
+    patient = Handle<Patient>(who);
+    onComplete = std::move(callback);
+    if (!who) {
+        Done();
+        return;
+    }
+    Play(footsteepsSound);
+    who->Jump();
+    Engine::Transform* t = who->transform();
+    const Handle<Engine::Object> owner(who->gameObject());
+    Engine::Tween::ScaleX(t, -t->localScale().x, 0.1f).SetEase(Engine::Ease::Linear).SetLink(owner);
+
+    Handle<PatientExitCabine> self(this);
+    const Handle<Patient> leaving(who);
+    Engine::Tween::DelayedCall(
+        changeParentDelay,
+        [self, leaving] {
+            if (!self || !leaving) return;
+            if (self->patientsRoot) leaving->transform()->SetParent(self->patientsRoot.Get(), true);
+            if (self->xray) self->xray->SitAction();
+        },
+        true, gameObject());
+
+    const std::vector<Vector3> points = exitPath ? exitPath->GetPath() : std::vector<Vector3>{};
+    const Vector3 first = points.empty() ? t->position() : points.front();
+    Engine::Tween::Move(t, first, jumpTime).SetLink(owner).OnComplete([self, leaving] {
+        if (!self || !leaving) return;
+        Play(self->footsteepsSound);
+        leaving->Move(self->exitPath.Get(), self->exitTime, [self, leaving] {
+            if (!self) return;
+            Stop(self->footsteepsSound);
+            if (leaving) leaving->Idle();
+            self->Done();
+        });
+    });
+}
+
+void PatientExitRoom::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("exitPath", exitPath);
+    v.Field("exitTime", exitTime);
+    v.Field("footsteepsSound", footsteepsSound);
+}
+
+void PatientExitRoom::Run(Patient* who, std::function<void()> callback) {
+    if (!who) {
+        if (callback) callback();
+        return;
+    }
+    Play(footsteepsSound);
+    Handle<PatientExitRoom> self(this);
+    // Each walk keeps its own callback: a stage reused while a walk is under way still hides
+    // the patient that walked.
+    who->Move(exitPath.Get(), exitTime, [self, callback = std::move(callback)] {
+        if (self) Stop(self->footsteepsSound);
+        if (callback) callback();
+    });
+}
+
+}  // namespace Game::Doctor
