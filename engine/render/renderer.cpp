@@ -236,6 +236,33 @@ public:
         FillEarClipped(points, color);
     }
 
+    void DrawTriangles(std::span<const Vector2> points, std::span<const int> triangles,
+                       Color color) override {
+        if (Invisible(color) || points.empty() || triangles.empty()) return;
+        const bool valid =
+            triangles.size() % 3 == 0 && std::all_of(triangles.begin(), triangles.end(), [&](int i) {
+                return i >= 0 && static_cast<std::size_t>(i) < points.size();
+            });
+        if (!valid) {
+            RenderInternal::WarnOnce("triangles",
+                                     "DrawTriangles: indices are not triples of the points given; not drawn");
+            return;
+        }
+        if (mode_ == Mode::Draw) return FillTriangles(points, triangles, color);
+        float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+        for (const Vector2& p : points)
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        Dispatch(
+            Rect::MinMax(x0, y0, x1, y1),
+            [&] {
+                std::uint64_t hash = Hash('A', points.size(), triangles.size(), color);
+                for (const Vector2& p : points) hash = Hash(hash, p);
+                for (int i : triangles) hash = HashFrom(hash, i);
+                return hash;
+            },
+            [] { return true; }, [&] { FillTriangles(points, triangles, color); });
+    }
+
     void PushClipRect(Rect rect) override {
         Rect current = CurrentClipRect();
         float x0 = std::max(current.xMin(), rect.xMin()), y0 = std::max(current.yMin(), rect.yMin());
@@ -711,40 +738,16 @@ private:
     // Ear clipping: fills any simple polygon, convex or not.
     void FillEarClipped(std::span<const Vector2> pts, Color color) {
         if (clippedOut_) return;
+        RenderInternal::Triangulate(pts, triangles_);
+        FillTriangles(pts, triangles_, color);
+    }
+
+    void FillTriangles(std::span<const Vector2> pts, std::span<const int> triangles, Color color) {
+        if (clippedOut_) return;
         SDL_Color c = ToSdl(color);
         BeginBatch();
         for (const Vector2& p : pts) Vertex(p, c);
-        float area = 0;
-        for (std::size_t i = 0; i < pts.size(); ++i) {
-            const Vector2 &a = pts[i], &b = pts[(i + 1) % pts.size()];
-            area += a.x * b.y - b.x * a.y;
-        }
-        const float winding = area >= 0 ? 1.f : -1.f;
-        remaining_.clear();
-        for (int i = 0; i < static_cast<int>(pts.size()); ++i) remaining_.push_back(i);
-        auto cross = [&](int a, int b, int p) {
-            Vector2 ab = pts[b] - pts[a], ap = pts[p] - pts[a];
-            return (ab.x * ap.y - ab.y * ap.x) * winding;
-        };
-        std::size_t guard = remaining_.size() * remaining_.size();
-        std::size_t i = 0;
-        while (remaining_.size() > 3 && guard-- > 0) {
-            std::size_t n = remaining_.size();
-            int a = remaining_[(i + n - 1) % n], b = remaining_[i % n], d = remaining_[(i + 1) % n];
-            bool ear = cross(a, b, d) > 0;
-            for (std::size_t k = 0; ear && k < n; ++k) {
-                int p = remaining_[k];
-                if (p == a || p == b || p == d) continue;
-                ear = !(cross(a, b, p) >= 0 && cross(b, d, p) >= 0 && cross(d, a, p) >= 0);
-            }
-            if (ear) {
-                Triangle(a, b, d);
-                remaining_.erase(remaining_.begin() + static_cast<std::ptrdiff_t>(i % n));
-            } else {
-                ++i;
-            }
-        }
-        if (remaining_.size() == 3) Triangle(remaining_[0], remaining_[1], remaining_[2]);
+        indices_.assign(triangles.begin(), triangles.end());
         Flush();
     }
 
@@ -754,7 +757,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Vector2> outer_, inner_;
-    std::vector<int> remaining_;
+    std::vector<int> triangles_;
     std::vector<Rect> clips_;
     bool clippedOut_ = false;
     bool pendingClear_ = false;
@@ -1157,6 +1160,44 @@ Uint32 WindowFlagsForRenderDriver(std::string_view driver) {
     if (driver.starts_with("opengl")) return SDL_WINDOW_OPENGL;
     if (driver == "metal") return SDL_WINDOW_METAL;
     return 0;
+}
+
+void Triangulate(std::span<const Vector2> pts, std::vector<int>& triangles) {
+    triangles.clear();
+    if (pts.size() < 3) return;
+    float area = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const Vector2 &a = pts[i], &b = pts[(i + 1) % pts.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const float winding = area >= 0 ? 1.f : -1.f;
+    thread_local std::vector<int> remaining;
+    remaining.clear();
+    for (int i = 0; i < static_cast<int>(pts.size()); ++i) remaining.push_back(i);
+    auto cross = [&](int a, int b, int p) {
+        Vector2 ab = pts[b] - pts[a], ap = pts[p] - pts[a];
+        return (ab.x * ap.y - ab.y * ap.x) * winding;
+    };
+    auto triangle = [&](int a, int b, int c) { triangles.insert(triangles.end(), {a, b, c}); };
+    std::size_t guard = remaining.size() * remaining.size();
+    std::size_t i = 0;
+    while (remaining.size() > 3 && guard-- > 0) {
+        std::size_t n = remaining.size();
+        int a = remaining[(i + n - 1) % n], b = remaining[i % n], d = remaining[(i + 1) % n];
+        bool ear = cross(a, b, d) > 0;
+        for (std::size_t k = 0; ear && k < n; ++k) {
+            int p = remaining[k];
+            if (p == a || p == b || p == d) continue;
+            ear = !(cross(a, b, p) >= 0 && cross(b, d, p) >= 0 && cross(d, a, p) >= 0);
+        }
+        if (ear) {
+            triangle(a, b, d);
+            remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i % n));
+        } else {
+            ++i;
+        }
+    }
+    if (remaining.size() == 3) triangle(remaining[0], remaining[1], remaining[2]);
 }
 
 void WarnOnce(std::string_view key, std::string_view message) {

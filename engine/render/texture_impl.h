@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,9 @@ void DrawWorld(RenderTarget& target);
 // The window flags a window needs for SDL's render driver of this name ("opengl",
 // "opengles2", "software", ...): made without them, the renderer would make the window again.
 Uint32 WindowFlagsForRenderDriver(std::string_view driver);
+// Cuts a simple polygon (convex or not, either winding) into triangles by ear clipping:
+// `triangles` gets triples of indices into `pts`.
+void Triangulate(std::span<const Vector2> pts, std::vector<int>& triangles);
 // Logs a warning the first time `key` is seen in this process (what the platform cannot do).
 void WarnOnce(std::string_view key, std::string_view message);
 
