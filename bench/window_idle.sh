@@ -5,8 +5,10 @@
 #     windows created and mapped during start-up (one of each is right);
 #   - the CPU seconds spent until the process goes idle, and when that was (idle: less than
 #     IDLE_PERCENT of a core over one second);
-#   - the CPU seconds of STILL seconds of the still main menu, after SETTLE seconds.
+#   - the CPU seconds of STILL seconds of the screen left alone (the main menu, or the scene
+#     named with --scene), after SETTLE seconds.
 # Usage: bench/window_idle.sh [path/to/professions] [extra program options...]
+#   e.g. bench/window_idle.sh build/dev/app/professions --scene SchoolRoom
 # Environment: SETTLE (default 8), STILL (default 10), IDLE_PERCENT (default 2).
 # Needs Xvfb and xev (packages xvfb and x11-utils).
 set -euo pipefail
@@ -105,7 +107,7 @@ awk -v settle="$settle" -v still="$still" -v pct="$idle_percent" '
     else printf "CPU to idle:              never idle (under %s%% of a core for 1 s)\n", pct
     for (i = 1; i <= n; i++) if (t[i] >= settle) { a = i; break }
     if (a && t[n] > t[a]) {
-      printf "still main menu:          %.3f s of CPU over %.1f s (%.2f%% of a core)\n",
+      printf "screen left alone:        %.3f s of CPU over %.1f s (%.2f%% of a core)\n",
              c[n] - c[a], t[n] - t[a], 100 * (c[n] - c[a]) / (t[n] - t[a])
     }
     printf "total:                    %.2f s of CPU in %.1f s\n", c[n], t[n]

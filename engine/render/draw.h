@@ -98,6 +98,11 @@ public:
     // A simple polygon (convex or not, not self-intersecting) of at least 3 points; the
     // outline is drawn centred on the edges.
     virtual void DrawPolygon(std::span<const Vector2> points, Color color, float thickness = 0) = 0;
+    // A filled polygon already cut into triangles: `triangles` holds triples of indices into
+    // `points` (a shape that keeps its cut is not cut again every frame). Indices outside
+    // `points` draw nothing (a warning is logged once).
+    virtual void DrawTriangles(std::span<const Vector2> points, std::span<const int> triangles,
+                               Color color) = 0;
 
     // Rectangular clipping (masks): drawing is limited to the intersection of every
     // pushed rectangle. Pops must match pushes within one draw pass; the renderer clears

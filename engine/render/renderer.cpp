@@ -5,7 +5,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -34,23 +36,50 @@ int SegmentsFor(float radius) {
     return std::clamp(static_cast<int>(radius * 0.75f), 12, 96);
 }
 
+using RenderInternal::DrawnItem;
+
 class SdlTarget final : public RenderTarget {
 public:
-    SdlTarget(SDL_Renderer* renderer, int width, int height, std::uint64_t generation)
-        : renderer_(renderer), width_(width), height_(height), generation_(generation) {
+    enum class Mode { Draw, Record, Partial };
+
+    SdlTarget(SDL_Renderer* renderer, int width, int height, std::uint64_t generation, bool windowFrame)
+        : renderer_(renderer),
+          width_(width),
+          height_(height),
+          generation_(generation),
+          logicalClip_{0, 0, width, height} {
+        SDL_RendererInfo info;
+        software_ = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                    std::string_view(info.name) == "software";
+        twoStepScaling_ = software_ && windowFrame;
         vertices_.reserve(256);
         indices_.reserve(512);
         outer_.reserve(128);
         inner_.reserve(128);
     }
 
+    ~SdlTarget() override {
+        for (const ScaledEntry& e : scaled_) SDL_DestroyTexture(e.texture);
+    }
+    SdlTarget(const SdlTarget&) = delete;
+    SdlTarget& operator=(const SdlTarget&) = delete;
+
     int width() const override { return width_; }
     int height() const override { return height_; }
     SDL_Renderer* renderer() const { return renderer_; }
 
     void DrawTexture(const Texture& texture, Rect src, const Quad& dest, Color tint) override {
-        if (hashing_) return Mix('T', texture.impl(), src, dest, tint);
-        if (clippedOut_ || Invisible(tint)) return;
+        if (Invisible(tint)) return;
+        const std::uint64_t serial = texture.impl() ? texture.impl()->serial : 0;
+        Dispatch(
+            QuadBounds(dest), [&] { return Hash('T', serial, src, dest, tint); },
+            [&] { return ClipExact(texture, src, dest); },
+            [&] { DrawTextureNow(texture, serial, src, dest, tint); });
+    }
+
+    void DrawTextureNow(const Texture& texture, std::uint64_t serial, Rect src, const Quad& dest,
+                        Color tint) {
+        if (clippedOut_) return;
         SDL_Texture* tex =
             texture.impl() ? RenderInternal::Upload(*texture.impl(), renderer_, generation_) : nullptr;
         if (!tex) {
@@ -60,7 +89,7 @@ public:
         float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
         if (src.width <= 0 || src.height <= 0) src = {0, 0, tw, th};
         SDL_Color c = ToSdl(tint);
-        if (CopyTexture(tex, src, tw, th, dest, c)) return;
+        if (CopyTexture(tex, serial, src, tw, th, dest, c)) return;
         // Skewed quads and fractional source rectangles: two textured triangles.
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
@@ -78,8 +107,14 @@ public:
     }
 
     void Clear(Color color) override {
-        if (hashing_) return Mix('C', color);
-        if (clippedOut_ || Invisible(color)) return;
+        const Rect whole{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+        if (Invisible(color)) return;
+        Dispatch(
+            whole, [&] { return Hash('C', color); }, [] { return true; }, [&] { ClearNow(color); });
+    }
+
+    void ClearNow(Color color) {
+        if (clippedOut_) return;
         const Rect whole{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
         if (color.a < 1) {
             FillQuad(Quad::FromRect(whole), color);
@@ -89,7 +124,10 @@ public:
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
         if (clips_.empty()) {
             // SDL clears the whole target: what was to be cleared before is covered too.
-            SDL_RenderClear(renderer_);
+            if (mode_ == Mode::Partial)
+                FillOpaque(dirty_, c);
+            else
+                SDL_RenderClear(renderer_);
             pendingClear_ = false;
             return;
         }
@@ -101,8 +139,13 @@ public:
     }
 
     void DrawRect(Rect r, Color color, float thickness) override {
-        if (hashing_) return Mix('R', r, color, thickness);
         if (Invisible(color)) return;
+        Dispatch(
+            r, [&] { return Hash('R', r, color, thickness); }, [] { return true; },
+            [&] { DrawRectNow(r, color, thickness); });
+    }
+
+    void DrawRectNow(Rect r, Color color, float thickness) {
         if (thickness <= 0) {
             FillQuad(Quad::FromRect(r), color);
             return;
@@ -115,8 +158,13 @@ public:
     }
 
     void DrawRoundedRect(Rect r, float radius, Color color, float thickness) override {
-        if (hashing_) return Mix('O', r, radius, color, thickness);
         if (Invisible(color)) return;
+        Dispatch(
+            r, [&] { return Hash('O', r, radius, color, thickness); }, [] { return true; },
+            [&] { DrawRoundedRectNow(r, radius, color, thickness); });
+    }
+
+    void DrawRoundedRectNow(Rect r, float radius, Color color, float thickness) {
         radius = std::clamp(radius, 0.f, std::min(r.width, r.height) / 2);
         const int perCorner = std::max(2, SegmentsFor(radius) / 4);
         RoundedOutline(r, radius, perCorner, outer_);
@@ -135,8 +183,14 @@ public:
     }
 
     void DrawEllipse(Vector2 center, Vector2 radii, Color color, float thickness) override {
-        if (hashing_) return Mix('E', center, radii, color, thickness);
         if (Invisible(color)) return;
+        Dispatch(
+            {center.x - radii.x, center.y - radii.y, 2 * radii.x, 2 * radii.y},
+            [&] { return Hash('E', center, radii, color, thickness); }, [] { return true; },
+            [&] { DrawEllipseNow(center, radii, color, thickness); });
+    }
+
+    void DrawEllipseNow(Vector2 center, Vector2 radii, Color color, float thickness) {
         int n = SegmentsFor(std::max(radii.x, radii.y));
         EllipsePoints(center, radii, n, outer_);
         if (thickness <= 0) {
@@ -149,16 +203,29 @@ public:
     }
 
     void DrawPolygon(std::span<const Vector2> points, Color color, float thickness) override {
-        if (hashing_) {
-            for (const Vector2& p : points) Mix(p);
-            return Mix('P', points.size(), color, thickness);
-        }
         if (Invisible(color)) return;
         if (points.size() < 3) {
             RenderInternal::WarnOnce("polygon<3",
                                      "DrawPolygon: a polygon needs at least 3 points; not drawn");
             return;
         }
+        if (mode_ == Mode::Draw) return DrawPolygonNow(points, color, thickness);
+        float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+        for (const Vector2& p : points)
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        // An outline is centred on the edges, with square caps at the corners.
+        const float grow = std::max(0.f, thickness);
+        Dispatch(
+            Rect::MinMax(x0 - grow, y0 - grow, x1 + grow, y1 + grow),
+            [&] {
+                std::uint64_t hash = Hash('P', points.size(), color, thickness);
+                for (const Vector2& p : points) hash = Hash(hash, p);
+                return hash;
+            },
+            [] { return true; }, [&] { DrawPolygonNow(points, color, thickness); });
+    }
+
+    void DrawPolygonNow(std::span<const Vector2> points, Color color, float thickness) {
         if (thickness > 0) {
             for (std::size_t i = 0; i < points.size(); ++i)
                 Segment(points[i], points[(i + 1) % points.size()], thickness, color);
@@ -169,12 +236,38 @@ public:
         FillEarClipped(points, color);
     }
 
+    void DrawTriangles(std::span<const Vector2> points, std::span<const int> triangles,
+                       Color color) override {
+        if (Invisible(color) || points.empty() || triangles.empty()) return;
+        const bool valid =
+            triangles.size() % 3 == 0 && std::all_of(triangles.begin(), triangles.end(), [&](int i) {
+                return i >= 0 && static_cast<std::size_t>(i) < points.size();
+            });
+        if (!valid) {
+            RenderInternal::WarnOnce("triangles",
+                                     "DrawTriangles: indices are not triples of the points given; not drawn");
+            return;
+        }
+        if (mode_ == Mode::Draw) return FillTriangles(points, triangles, color);
+        float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+        for (const Vector2& p : points)
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        Dispatch(
+            Rect::MinMax(x0, y0, x1, y1),
+            [&] {
+                std::uint64_t hash = Hash('A', points.size(), triangles.size(), color);
+                for (const Vector2& p : points) hash = Hash(hash, p);
+                for (int i : triangles) hash = HashFrom(hash, i);
+                return hash;
+            },
+            [] { return true; }, [&] { FillTriangles(points, triangles, color); });
+    }
+
     void PushClipRect(Rect rect) override {
         Rect current = CurrentClipRect();
         float x0 = std::max(current.xMin(), rect.xMin()), y0 = std::max(current.yMin(), rect.yMin());
         float x1 = std::min(current.xMax(), rect.xMax()), y1 = std::min(current.yMax(), rect.yMax());
         clips_.push_back(Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1)));
-        if (hashing_) Mix('[', clips_.back());
         ApplyClip();
     }
 
@@ -185,7 +278,6 @@ public:
             return;
         }
         clips_.pop_back();
-        if (hashing_) Mix(']');
         ApplyClip();
     }
 
@@ -194,16 +286,36 @@ public:
                               : clips_.back();
     }
 
-    // In fingerprint mode the drawing calls only fold their arguments into one number: two
-    // frames with the same fingerprint draw the same picture (textures never change their
-    // pixels; a changed text is a new texture).
-    void BeginFingerprint() {
-        hashing_ = true;
-        hash_ = 14695981039346656037ull;
+    // Recording, the drawing calls draw nothing: each call that would put pixels on the
+    // target leaves one item, a number made of its arguments and its clip, and the pixels it
+    // may touch. Two calls with the same number draw the same pixels (textures never change
+    // their pixels; a changed text is a new texture), so two frames whose items are the same
+    // in the same order are the same picture.
+    void BeginRecord(std::vector<DrawnItem>& items) {
+        items.clear();
+        items_ = &items;
+        mode_ = Mode::Record;
+        ApplyClip();
     }
-    std::uint64_t EndFingerprint() {
-        hashing_ = false;
-        return hash_;
+    void EndRecord() {
+        items_ = nullptr;
+        mode_ = Mode::Draw;
+        ApplyClip();
+    }
+    // Partial, only the calls that touch `areas` (pixels, origin top-left, not overlapping)
+    // draw, clipped to them, over the picture already on the target: the areas end as a
+    // whole redraw would leave them.
+    void BeginPartial(const std::vector<SDL_Rect>& areas) {
+        mode_ = Mode::Partial;
+        areas_ = areas;
+        dirty_ = areas_.empty() ? SDL_Rect{0, 0, 0, 0} : areas_.front();
+        pendingClear_ = true;
+        ApplyClip();
+    }
+    void EndPartial() {
+        EnsureCleared();
+        mode_ = Mode::Draw;
+        ApplyClip();
     }
 
     // The frame starts black; the clear waits for the first drawing, so that a camera that
@@ -212,6 +324,15 @@ public:
     void EnsureCleared() {
         if (!pendingClear_) return;
         pendingClear_ = false;
+        if (mode_ == Mode::Partial) {
+            // Only the areas start black; the rest of the kept picture stays.
+            for (const SDL_Rect& area : areas_) {
+                SDL_RenderSetClipRect(renderer_, &area);
+                FillOpaque(area, {0, 0, 0, 255});
+            }
+            ApplyClip();
+            return;
+        }
         SDL_Rect clip;
         const bool clipped = SDL_RenderIsClipEnabled(renderer_);
         if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
@@ -251,54 +372,162 @@ private:
         return {x0, y0, x1 - x0, y1 - y0};
     }
 
-    // Whole source pixels draw through SDL's texture copy: straight when the quad is an
-    // upright rectangle, the rotated copy (with a flip for a mirrored quad) when it is a
-    // turned one. False when the quad is skewed or the source cuts pixels.
-    bool CopyTexture(SDL_Texture* tex, Rect src, float tw, float th, const Quad& q, SDL_Color c) {
+    // How a texture quad is drawn: nothing, SDL's copy of an upright rectangle (mirrored by
+    // a flip), its rotated copy, or two textured triangles (skewed quads, fractional sources).
+    struct Placement {
+        enum Kind { Nothing, Upright, Turned, Triangles } kind = Triangles;
+        SDL_Rect src{};
+        SDL_Rect dest{};  // Upright
+        int flip = 0;     // Upright: SDL_RendererFlip bits
+    };
+    Placement Place(Rect src, float tw, float th, const Quad& q) const {
+        Placement p;
         auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
         if (!whole(src.x) || !whole(src.y) || !whole(src.width) || !whole(src.height) || src.xMin() < 0 ||
             src.yMin() < 0 || src.xMax() > tw + 1e-3f || src.yMax() > th + 1e-3f)
-            return false;
-        const SDL_Rect s{static_cast<int>(std::round(src.x)), static_cast<int>(std::round(src.y)),
-                         static_cast<int>(std::round(src.width)), static_cast<int>(std::round(src.height))};
+            return p;
+        p.src = {static_cast<int>(std::round(src.x)), static_cast<int>(std::round(src.y)),
+                 static_cast<int>(std::round(src.width)), static_cast<int>(std::round(src.height))};
         const Vector2 up = q.corners[1] - q.corners[0], right = q.corners[3] - q.corners[0];
         const float upLen = up.Magnitude(), rightLen = right.Magnitude();
-        if (upLen <= 0 || rightLen <= 0) return true;  // nothing to cover
+        p.kind = Placement::Nothing;
+        if (upLen <= 0 || rightLen <= 0) return p;  // nothing to cover
+        p.kind = Placement::Triangles;
         const float eps = 1e-3f;
-        if (std::fabs(up.x * right.x + up.y * right.y) > eps * upLen * rightLen) return false;
+        if (std::fabs(up.x * right.x + up.y * right.y) > eps * upLen * rightLen) return p;
         const Vector2 far = q.corners[0] + up + right - q.corners[2];
-        if (std::fabs(far.x) > eps * rightLen || std::fabs(far.y) > eps * upLen) return false;
+        if (std::fabs(far.x) > eps * rightLen || std::fabs(far.y) > eps * upLen) return p;
+        p.kind = Placement::Turned;
+        if (std::fabs(up.x) > eps * upLen || std::fabs(right.y) > eps * rightLen) return p;
+        const float x0 = std::min(q.corners[0].x, q.corners[3].x),
+                    x1 = std::max(q.corners[0].x, q.corners[3].x);
+        const float y0 = std::min(q.corners[0].y, q.corners[1].y),
+                    y1 = std::max(q.corners[0].y, q.corners[1].y);
+        p.dest = PixelRect(Rect::MinMax(x0, y0, x1, y1));
+        p.kind = p.dest.w > 0 && p.dest.h > 0 ? Placement::Upright : Placement::Nothing;
+        p.flip = (right.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (up.y < 0 ? SDL_FLIP_VERTICAL : 0);
+        return p;
+    }
+
+    // Whether a texture drawing, clipped anywhere, puts the same pixels there as unclipped.
+    // SDL's software renderer places a clipped rotated copy, and textured triangles that
+    // make a rectangle, by the clipped shape; a scaled copy too, which a window's frame
+    // therefore draws in two steps (ScaledCopy). Very large scaled copies are left whole.
+    bool ClipExact(const Texture& texture, Rect src, const Quad& q) const {
+        if (!texture) return true;  // the placeholder is a plain fill
+        const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+        if (src.width <= 0 || src.height <= 0) src = {0, 0, tw, th};
+        const Placement p = Place(src, tw, th, q);
+        if (p.kind == Placement::Nothing) return true;
+        if (p.kind != Placement::Upright) return false;
+        return !software_ || (p.dest.w == p.src.w && p.dest.h == p.src.h) ||
+               (twoStepScaling_ && p.dest.w <= 2 * width_ && p.dest.h <= 2 * height_);
+    }
+
+    // Whole source pixels draw through SDL's texture copy: straight when the quad is an
+    // upright rectangle, the rotated copy (with a flip for a mirrored quad) when it is a
+    // turned one. False when the quad is skewed or the source cuts pixels.
+    bool CopyTexture(SDL_Texture* tex, std::uint64_t serial, Rect src, float tw, float th, const Quad& q,
+                     SDL_Color c) {
+        const Placement p = Place(src, tw, th, q);
+        if (p.kind == Placement::Triangles) return false;
+        if (p.kind == Placement::Nothing) return true;
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
         EnsureCleared();
-        const bool upright = std::fabs(up.x) <= eps * upLen && std::fabs(right.y) <= eps * rightLen;
-        if (upright) {
-            const float x0 = std::min(q.corners[0].x, q.corners[3].x),
-                        x1 = std::max(q.corners[0].x, q.corners[3].x);
-            const float y0 = std::min(q.corners[0].y, q.corners[1].y),
-                        y1 = std::max(q.corners[0].y, q.corners[1].y);
-            const SDL_Rect d = PixelRect(Rect::MinMax(x0, y0, x1, y1));
-            if (d.w <= 0 || d.h <= 0) return true;
-            const int flip = (right.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (up.y < 0 ? SDL_FLIP_VERTICAL : 0);
-            const int failed = flip ? SDL_RenderCopyEx(renderer_, tex, &s, &d, 0, nullptr,
-                                                       static_cast<SDL_RendererFlip>(flip))
-                                    : SDL_RenderCopy(renderer_, tex, &s, &d);
+        if (p.kind == Placement::Upright) {
+            if (twoStepScaling_ && (p.dest.w != p.src.w || p.dest.h != p.src.h) && p.dest.w <= 2 * width_ &&
+                p.dest.h <= 2 * height_ && ScaledCopy(tex, serial, p, c))
+                return true;
+            const int failed = p.flip ? SDL_RenderCopyEx(renderer_, tex, &p.src, &p.dest, 0, nullptr,
+                                                         static_cast<SDL_RendererFlip>(p.flip))
+                                      : SDL_RenderCopy(renderer_, tex, &p.src, &p.dest);
             if (failed)
                 RenderInternal::WarnOnce("copy",
                                          std::string("Renderer: a texture copy failed: ") + SDL_GetError());
             return true;
         }
         // Screen space for SDL is y down: the angle turns clockwise there.
+        const Vector2 up = q.corners[1] - q.corners[0], right = q.corners[3] - q.corners[0];
+        const float upLen = up.Magnitude(), rightLen = right.Magnitude();
         const Vector2 centre = q.corners[0] + (up + right) * 0.5f;
         const float angle = -std::atan2(right.y, right.x) * kRad2Deg;
         const bool mirrored = right.x * up.y - right.y * up.x < 0;
         const SDL_FRect d{centre.x - rightLen / 2, static_cast<float>(height_) - centre.y - upLen / 2,
                           rightLen, upLen};
-        if (SDL_RenderCopyExF(renderer_, tex, &s, &d, angle, nullptr,
+        if (SDL_RenderCopyExF(renderer_, tex, &p.src, &d, angle, nullptr,
                               mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) != 0)
             RenderInternal::WarnOnce(
                 "copy-ex", std::string("Renderer: a rotated texture copy failed: ") + SDL_GetError());
         return true;
+    }
+
+    // A scaled copy on a window's frame drawn by SDL's software renderer: the picture is
+    // scaled once, unblended, into a texture of its size on screen, which is then copied one
+    // to one (flipped there), blended and tinted. A one-to-one copy clips exactly, so a part
+    // redrawn alone is the same as that part of a whole redraw; and a still picture is not
+    // scaled again every frame. (SDL takes the same two steps itself for a copy that leaves
+    // the target; their translucent edges round a little differently from a direct scaled
+    // copy, which the off-screen target keeps, so that screenshots stay as they were.)
+    // False when the scaled texture cannot be made.
+    bool ScaledCopy(SDL_Texture* tex, std::uint64_t serial, const Placement& p, SDL_Color c) {
+        SDL_Texture* scaled = Scaled(tex, serial, p);
+        if (!scaled) return false;
+        SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(scaled, c.a);
+        const SDL_Rect all{0, 0, p.dest.w, p.dest.h};
+        if (p.flip)
+            SDL_RenderCopyEx(renderer_, scaled, &all, &p.dest, 0, nullptr,
+                             static_cast<SDL_RendererFlip>(p.flip));
+        else
+            SDL_RenderCopy(renderer_, scaled, &all, &p.dest);
+        return true;
+    }
+
+    // The kept scaled copy of `p.src` of a texture at `p.dest`'s size, made when missing. The
+    // copies least recently used go once they hold more than a few screens of pixels.
+    SDL_Texture* Scaled(SDL_Texture* tex, std::uint64_t serial, const Placement& p) {
+        const ScaledKey key{serial, p.src.x, p.src.y, p.src.w, p.src.h, p.dest.w, p.dest.h};
+        ++useClock_;
+        for (ScaledEntry& e : scaled_)
+            if (e.key == key) {
+                e.lastUse = useClock_;
+                return e.texture;
+            }
+        Uint32 format = 0;
+        if (SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+        const std::int64_t pixels = static_cast<std::int64_t>(p.dest.w) * p.dest.h;
+        const std::int64_t budget = 4 * static_cast<std::int64_t>(width_) * height_;
+        while (!scaled_.empty() && scaledPixels_ + pixels > budget) {
+            auto oldest = std::min_element(
+                scaled_.begin(), scaled_.end(),
+                [](const ScaledEntry& a, const ScaledEntry& b) { return a.lastUse < b.lastUse; });
+            scaledPixels_ -= static_cast<std::int64_t>(oldest->key.w) * oldest->key.h;
+            SDL_DestroyTexture(oldest->texture);
+            scaled_.erase(oldest);
+        }
+        SDL_Texture* made =
+            SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, p.dest.w, p.dest.h);
+        if (!made) {
+            RenderInternal::WarnOnce(
+                "scaled", std::string("Renderer: no texture for a scaled copy: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+        SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, made);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        const SDL_Rect all{0, 0, p.dest.w, p.dest.h};
+        SDL_RenderCopy(renderer_, tex, &p.src, &all);
+        // Changing the target runs the queued drawing, which reads a texture's blend mode then.
+        SDL_SetRenderTarget(renderer_, target);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        ApplyClip();  // a change of target drops the clip
+        scaled_.push_back({key, made, useClock_});
+        scaledPixels_ += pixels;
+        return made;
     }
 
     // Two triangles over corners 0..3 sharing the 1-3 diagonal: the order SDL's software
@@ -308,31 +537,101 @@ private:
         Triangle(1, 2, 3);
     }
 
+    // FNV-1a over the bytes of the arguments, continuing from `seed`.
     template <typename... Args>
-    void Mix(const Args&... args) {
-        auto one = [this](const auto& value) {
+    static std::uint64_t HashFrom(std::uint64_t seed, const Args&... args) {
+        auto one = [&seed](const auto& value) {
             static_assert(std::is_trivially_copyable_v<std::decay_t<decltype(value)>>);
             const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-            for (std::size_t i = 0; i < sizeof(value); ++i) hash_ = (hash_ ^ bytes[i]) * 1099511628211ull;
+            for (std::size_t i = 0; i < sizeof(value); ++i) seed = (seed ^ bytes[i]) * 1099511628211ull;
         };
         (one(args), ...);
+        return seed;
+    }
+    template <typename... Args>
+    static std::uint64_t Hash(const Args&... args) {
+        return HashFrom(14695981039346656037ull, args...);
+    }
+    static std::uint64_t Hash(std::uint64_t seed, Vector2 p) { return HashFrom(seed, p); }
+
+    // The pixels a call drawing within `bounds` may touch (a pixel of margin for rounding),
+    // within the current clip.
+    SDL_Rect Cover(Rect bounds) const {
+        const float h = static_cast<float>(height_);
+        const int x0 = static_cast<int>(std::floor(bounds.xMin())) - 1,
+                  x1 = static_cast<int>(std::ceil(bounds.xMax())) + 1;
+        const int y0 = static_cast<int>(std::floor(h - bounds.yMax())) - 1,
+                  y1 = static_cast<int>(std::ceil(h - bounds.yMin())) + 1;
+        const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_Rect out{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&r, &logicalClip_, &out)) return {0, 0, 0, 0};
+        return out;
     }
 
+    // Runs one drawing call by the mode: drawing a whole frame, at once; recording, it
+    // leaves its item (`hash` its number, `clipExact` whether clipped anywhere it draws the
+    // same pixels there as unclipped); in a partial redraw, once in every area it touches,
+    // clipped to it (the areas do not overlap, so no pixel is drawn twice).
+    template <typename Hash, typename ClipExact, typename Draw>
+    void Dispatch(Rect bounds, Hash&& hash, ClipExact&& clipExact, Draw&& draw) {
+        if (mode_ == Mode::Draw) return draw();
+        if (mode_ == Mode::Record) {
+            if (clippedOut_) return;
+            const SDL_Rect cover = Cover(bounds);
+            if (cover.w <= 0 || cover.h <= 0) return;
+            items_->push_back({HashFrom(hash(), CurrentClipRect()), cover, !clipExact()});
+            return;
+        }
+        const SDL_Rect cover = Cover(bounds);
+        if (cover.w <= 0 || cover.h <= 0) return;
+        for (const SDL_Rect& area : areas_) {
+            if (!SDL_HasIntersection(&cover, &area)) continue;
+            dirty_ = area;
+            ApplyClip();
+            draw();
+        }
+    }
+
+    static Rect QuadBounds(const Quad& q) {
+        float x0 = q.corners[0].x, x1 = x0, y0 = q.corners[0].y, y1 = y0;
+        for (const Vector2& p : q.corners) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        return Rect::MinMax(x0, y0, x1, y1);
+    }
+
+    // An opaque fill of `area` that replaces what is there, within the current clip.
+    void FillOpaque(SDL_Rect area, SDL_Color c) {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, &area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+
+    // The SDL clip: the pushed clips, and in a partial redraw its area.
     void ApplyClip() {
         clippedOut_ = false;
-        if (hashing_) return;
-        if (clips_.empty()) {
+        logicalClip_ = {0, 0, width_, height_};
+        if (!clips_.empty()) {
+            const Rect& c = clips_.back();
+            int x0 = static_cast<int>(std::round(c.xMin())), x1 = static_cast<int>(std::round(c.xMax()));
+            int y0 = static_cast<int>(std::round(height_ - c.yMax())),
+                y1 = static_cast<int>(std::round(height_ - c.yMin()));
+            logicalClip_ = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        }
+        if (mode_ == Mode::Record) {
+            clippedOut_ = logicalClip_.w <= 0 || logicalClip_.h <= 0;
+            return;
+        }
+        if (mode_ == Mode::Draw && clips_.empty()) {
             SDL_RenderSetClipRect(renderer_, nullptr);
             return;
         }
-        const Rect& c = clips_.back();
-        int x0 = static_cast<int>(std::round(c.xMin())), x1 = static_cast<int>(std::round(c.xMax()));
-        int y0 = static_cast<int>(std::round(height_ - c.yMax())),
-            y1 = static_cast<int>(std::round(height_ - c.yMin()));
-        clippedOut_ = x1 <= x0 || y1 <= y0;
+        sdlClip_ = logicalClip_;
+        if (mode_ == Mode::Partial && !SDL_IntersectRect(&logicalClip_, &dirty_, &sdlClip_)) sdlClip_ = {};
+        clippedOut_ = sdlClip_.w <= 0 || sdlClip_.h <= 0;
         if (clippedOut_) return;
-        SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-        SDL_RenderSetClipRect(renderer_, &r);
+        SDL_RenderSetClipRect(renderer_, &sdlClip_);
     }
 
     void BeginBatch() {
@@ -439,40 +738,16 @@ private:
     // Ear clipping: fills any simple polygon, convex or not.
     void FillEarClipped(std::span<const Vector2> pts, Color color) {
         if (clippedOut_) return;
+        RenderInternal::Triangulate(pts, triangles_);
+        FillTriangles(pts, triangles_, color);
+    }
+
+    void FillTriangles(std::span<const Vector2> pts, std::span<const int> triangles, Color color) {
+        if (clippedOut_) return;
         SDL_Color c = ToSdl(color);
         BeginBatch();
         for (const Vector2& p : pts) Vertex(p, c);
-        float area = 0;
-        for (std::size_t i = 0; i < pts.size(); ++i) {
-            const Vector2 &a = pts[i], &b = pts[(i + 1) % pts.size()];
-            area += a.x * b.y - b.x * a.y;
-        }
-        const float winding = area >= 0 ? 1.f : -1.f;
-        remaining_.clear();
-        for (int i = 0; i < static_cast<int>(pts.size()); ++i) remaining_.push_back(i);
-        auto cross = [&](int a, int b, int p) {
-            Vector2 ab = pts[b] - pts[a], ap = pts[p] - pts[a];
-            return (ab.x * ap.y - ab.y * ap.x) * winding;
-        };
-        std::size_t guard = remaining_.size() * remaining_.size();
-        std::size_t i = 0;
-        while (remaining_.size() > 3 && guard-- > 0) {
-            std::size_t n = remaining_.size();
-            int a = remaining_[(i + n - 1) % n], b = remaining_[i % n], d = remaining_[(i + 1) % n];
-            bool ear = cross(a, b, d) > 0;
-            for (std::size_t k = 0; ear && k < n; ++k) {
-                int p = remaining_[k];
-                if (p == a || p == b || p == d) continue;
-                ear = !(cross(a, b, p) >= 0 && cross(b, d, p) >= 0 && cross(d, a, p) >= 0);
-            }
-            if (ear) {
-                Triangle(a, b, d);
-                remaining_.erase(remaining_.begin() + static_cast<std::ptrdiff_t>(i % n));
-            } else {
-                ++i;
-            }
-        }
-        if (remaining_.size() == 3) Triangle(remaining_[0], remaining_[1], remaining_[2]);
+        indices_.assign(triangles.begin(), triangles.end());
         Flush();
     }
 
@@ -482,12 +757,31 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Vector2> outer_, inner_;
-    std::vector<int> remaining_;
+    std::vector<int> triangles_;
     std::vector<Rect> clips_;
     bool clippedOut_ = false;
     bool pendingClear_ = false;
-    bool hashing_ = false;
-    std::uint64_t hash_ = 0;
+    Mode mode_ = Mode::Draw;
+    std::vector<DrawnItem>* items_ = nullptr;  // while recording
+    std::vector<SDL_Rect> areas_;              // while redrawing part of the frame
+    SDL_Rect dirty_{0, 0, 0, 0};               // the one of them being drawn
+    SDL_Rect logicalClip_{0, 0, 0, 0};         // the pushed clips in pixels (origin top-left)
+    SDL_Rect sdlClip_{0, 0, 0, 0};             // what SDL clips to while clips or a part apply
+    bool software_ = false;                    // SDL's software renderer
+    bool twoStepScaling_ = false;              // scaled copies through ScaledCopy
+    struct ScaledKey {
+        std::uint64_t serial;
+        int x, y, sw, sh, w, h;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledEntry {
+        ScaledKey key;
+        SDL_Texture* texture;
+        std::uint64_t lastUse;
+    };
+    std::vector<ScaledEntry> scaled_;
+    std::int64_t scaledPixels_ = 0;
+    std::uint64_t useClock_ = 0;
 };
 
 struct PassEntry {
@@ -507,11 +801,25 @@ struct RendererState {
     std::int64_t frames = 0;
     bool drawRequested = false;
     bool stale = false;  // the target does not show the last frame's state
-    // Window: the fingerprint of the picture last presented, and whether it must be
-    // presented again whatever it shows (exposed, resized, a new backend).
-    std::uint64_t presented = 0;
+    // Window: the frame is composed on `frame`, a texture kept from one present to the next
+    // (null where the renderer has no render targets: then each change redraws the window
+    // whole). `shown` are the drawing calls of the picture it holds; `recorded` the calls
+    // of the frame being made.
+    SDL_Texture* frame = nullptr;
+    std::vector<DrawnItem> shown, recorded;
+    bool shownValid = false;
+    bool windowBehind = false;  // the frame holds a picture not presented yet
+    // What changed on the frame since it was last presented: everything, or these areas.
+    bool presentWhole = true;
+    std::vector<SDL_Rect> presentAreas;
+    // SDL's software renderer draws on the window's own surface, which keeps its pixels:
+    // a present there can copy and show only what changed.
+    bool softwareWindow = false;
+    // The next frame is redrawn whole and presented whatever it shows (exposed, resized,
+    // a new backend).
     bool mustPresent = true;
     bool unchanged = false;
+    RenderInternal::RedrawStats lastRedraw;
     std::vector<PassEntry> passes;
     std::vector<PassEntry> added;  // passes added while a frame draws join after it
     bool drawing = false;
@@ -553,7 +861,8 @@ void RunPasses() {
     s.added.clear();
 }
 
-void DrawFrame(bool present) {
+// Draws the whole frame on the target (a window's kept frame, or the off-screen surface).
+void DrawFrame() {
     auto& s = State();
     if (!s.renderer) return;
     SDL_RenderSetClipRect(s.renderer, nullptr);
@@ -565,7 +874,193 @@ void DrawFrame(bool present) {
         SDL_RenderSetClipRect(s.renderer, nullptr);
         s.overlay.draw(s.renderer);
     }
-    if (present && s.window) SDL_RenderPresent(s.renderer);
+}
+
+bool SameItems(const std::vector<DrawnItem>& a, const std::vector<DrawnItem>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const DrawnItem& x, const DrawnItem& y) { return x.hash == y.hash; });
+}
+
+std::int64_t Area(const SDL_Rect& r) {
+    return static_cast<std::int64_t>(r.w) * r.h;
+}
+
+// Rectangles this close are redrawn as one: one pass over a little more is cheaper than two.
+constexpr int kNearPixels = 8;
+// At most this many areas are redrawn apart; more are joined where joining adds least.
+constexpr std::size_t kMaxAreas = 6;
+// A frame whose changed areas cover more than this share of the screen is redrawn whole.
+constexpr double kWholeShare = 0.4;
+
+// Adds `r` to disjoint-ish `areas`, joining it with every area it touches or nearly touches.
+void AddArea(std::vector<SDL_Rect>& areas, SDL_Rect r) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        const SDL_Rect grown{r.x - kNearPixels, r.y - kNearPixels, r.w + 2 * kNearPixels,
+                             r.h + 2 * kNearPixels};
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            if (SDL_HasIntersection(&grown, &areas[i])) {
+                SDL_UnionRect(&r, &areas[i], &r);
+                areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(i));
+                joined = true;
+                break;
+            }
+    }
+    areas.push_back(r);
+}
+
+void JoinCheapest(std::vector<SDL_Rect>& areas) {
+    while (areas.size() > kMaxAreas) {
+        std::size_t bi = 0, bj = 1;
+        std::int64_t best = INT64_MAX;
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                SDL_Rect u;
+                SDL_UnionRect(&areas[i], &areas[j], &u);
+                const std::int64_t extra = Area(u) - Area(areas[i]) - Area(areas[j]);
+                if (extra < best) best = extra, bi = i, bj = j;
+            }
+        SDL_Rect u;
+        SDL_UnionRect(&areas[bi], &areas[bj], &u);
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bj));
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bi));
+        AddArea(areas, u);
+    }
+}
+
+}  // namespace
+
+namespace RenderInternal {
+bool ChangedAreas(const std::vector<DrawnItem>& before, const std::vector<DrawnItem>& after, int width,
+                  int height, std::vector<SDL_Rect>& areas) {
+    areas.clear();
+    // The calls both frames make in the same order draw the same pixels; every other call's
+    // pixels, where it was and where it is, must be drawn again. The common calls are found
+    // as the common start, the common end, and in between each call of the new frame
+    // matched to the first same call after the last match in the old one.
+    std::size_t begin = 0, endBefore = before.size(), endAfter = after.size();
+    while (begin < endBefore && begin < endAfter && before[begin].hash == after[begin].hash) ++begin;
+    while (endBefore > begin && endAfter > begin && before[endBefore - 1].hash == after[endAfter - 1].hash)
+        --endBefore, --endAfter;
+    const std::int64_t wholeLimit = static_cast<std::int64_t>(kWholeShare * width * height);
+    std::int64_t total = 0;
+    auto add = [&](const SDL_Rect& r) {
+        total += Area(r);
+        AddArea(areas, r);
+    };
+    thread_local std::vector<std::pair<std::uint64_t, std::size_t>> index;
+    index.clear();
+    for (std::size_t i = begin; i < endBefore; ++i) index.emplace_back(before[i].hash, i);
+    std::sort(index.begin(), index.end());
+    std::size_t next = begin;  // the first old call not yet passed
+    for (std::size_t i = begin; i < endAfter; ++i) {
+        if (total > wholeLimit * 4) return false;  // far too much to be worth joining
+        auto range = std::equal_range(index.begin(), index.end(), std::pair{after[i].hash, next},
+                                      [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto match = std::lower_bound(range.first, range.second, std::pair{after[i].hash, next});
+        if (match == range.second) {
+            add(after[i].bounds);
+            continue;
+        }
+        for (std::size_t k = next; k < match->second; ++k) add(before[k].bounds);
+        next = match->second + 1;
+    }
+    for (std::size_t k = next; k < endBefore; ++k) add(before[k].bounds);
+    JoinCheapest(areas);
+    // An area that cuts through a call drawn only whole takes the whole call in; grown areas
+    // may cut others or meet each other, so until nothing grows.
+    thread_local std::vector<SDL_Rect> grown;
+    for (bool growing = true; growing;) {
+        growing = false;
+        for (const DrawnItem& item : after) {
+            if (!item.wholeOnly) continue;
+            for (SDL_Rect& area : areas) {
+                SDL_Rect both;
+                if (!SDL_IntersectRect(&item.bounds, &area, &both) || SDL_RectEquals(&both, &item.bounds))
+                    continue;
+                SDL_UnionRect(&area, &item.bounds, &area);
+                growing = true;
+            }
+        }
+        if (!growing) break;
+        grown.swap(areas);
+        areas.clear();
+        for (const SDL_Rect& r : grown) AddArea(areas, r);
+        JoinCheapest(areas);
+        std::int64_t covered = 0;
+        for (const SDL_Rect& r : areas) covered += Area(r);
+        if (covered > wholeLimit) return false;
+    }
+    std::int64_t covered = 0;
+    for (const SDL_Rect& r : areas) covered += Area(r);
+    return covered <= wholeLimit;
+}
+}  // namespace RenderInternal
+
+namespace {
+
+// Window: brings the kept frame up to the state the game is in, redrawing only the changed
+// areas where it can. False when the frame already showed it (and `whole` is not asked).
+bool ComposeWindowFrame(bool whole) {
+    auto& s = State();
+    s.target->BeginRecord(s.recorded);
+    RunPasses();
+    s.target->ResetClips();
+    s.target->EndRecord();
+    if (!whole && s.shownValid && SameItems(s.shown, s.recorded)) return false;
+    thread_local std::vector<SDL_Rect> areas;
+    if (!whole && s.frame && s.shownValid &&
+        RenderInternal::ChangedAreas(s.shown, s.recorded, s.def.width, s.def.height, areas)) {
+        s.lastRedraw = {.whole = false, .areas = static_cast<int>(areas.size()), .pixels = 0};
+        SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+        s.target->BeginPartial(areas);
+        RunPasses();
+        s.target->EndPartial();
+        for (const SDL_Rect& area : areas) s.lastRedraw.pixels += Area(area);
+        s.presentAreas.insert(s.presentAreas.end(), areas.begin(), areas.end());
+    } else {
+        DrawFrame();
+        s.lastRedraw = {.whole = true, .areas = 1, .pixels = Area({0, 0, s.def.width, s.def.height})};
+        s.presentWhole = true;
+    }
+    s.shown.swap(s.recorded);
+    s.shownValid = true;
+    return true;
+}
+
+// Shows the kept frame in the window: on the software renderer only the areas that
+// changed since the last present, else all of it.
+void PresentWindow() {
+    auto& s = State();
+    if (s.frame) {
+        SDL_SetRenderTarget(s.renderer, nullptr);
+        SDL_RenderSetClipRect(s.renderer, nullptr);
+        if (s.softwareWindow && !s.presentWhole) {
+            for (const SDL_Rect& area : s.presentAreas) SDL_RenderCopy(s.renderer, s.frame, &area, &area);
+            SDL_RenderFlush(s.renderer);
+            if (!s.presentAreas.empty() &&
+                SDL_UpdateWindowSurfaceRects(s.window, s.presentAreas.data(),
+                                             static_cast<int>(s.presentAreas.size())) != 0)
+                SDL_RenderPresent(s.renderer);
+        } else {
+            SDL_RenderCopy(s.renderer, s.frame, nullptr, nullptr);
+            SDL_RenderPresent(s.renderer);
+        }
+        SDL_SetRenderTarget(s.renderer, s.frame);
+    } else {
+        SDL_RenderPresent(s.renderer);
+    }
+    s.presentWhole = false;
+    s.presentAreas.clear();
+    s.windowBehind = false;
+}
+
+// Before a window's frame is read back: the frame as the game stands now (drawn whole where
+// the window keeps no frame of its own), presented with the next frame.
+void ComposeForReading() {
+    auto& s = State();
+    if (ComposeWindowFrame(!s.frame)) s.windowBehind = true;
 }
 
 // Reads the target's pixels (y down) into a new ARGB surface, for a window backend.
@@ -608,6 +1103,9 @@ int WatchWindow(void*, SDL_Event* event) {
                 break;
         }
     }
+    // The renderer lost what its textures held, the kept frame with them.
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+        State().mustPresent = true;
     return 0;
 }
 
@@ -662,6 +1160,44 @@ Uint32 WindowFlagsForRenderDriver(std::string_view driver) {
     if (driver.starts_with("opengl")) return SDL_WINDOW_OPENGL;
     if (driver == "metal") return SDL_WINDOW_METAL;
     return 0;
+}
+
+void Triangulate(std::span<const Vector2> pts, std::vector<int>& triangles) {
+    triangles.clear();
+    if (pts.size() < 3) return;
+    float area = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const Vector2 &a = pts[i], &b = pts[(i + 1) % pts.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const float winding = area >= 0 ? 1.f : -1.f;
+    thread_local std::vector<int> remaining;
+    remaining.clear();
+    for (int i = 0; i < static_cast<int>(pts.size()); ++i) remaining.push_back(i);
+    auto cross = [&](int a, int b, int p) {
+        Vector2 ab = pts[b] - pts[a], ap = pts[p] - pts[a];
+        return (ab.x * ap.y - ab.y * ap.x) * winding;
+    };
+    auto triangle = [&](int a, int b, int c) { triangles.insert(triangles.end(), {a, b, c}); };
+    std::size_t guard = remaining.size() * remaining.size();
+    std::size_t i = 0;
+    while (remaining.size() > 3 && guard-- > 0) {
+        std::size_t n = remaining.size();
+        int a = remaining[(i + n - 1) % n], b = remaining[i % n], d = remaining[(i + 1) % n];
+        bool ear = cross(a, b, d) > 0;
+        for (std::size_t k = 0; ear && k < n; ++k) {
+            int p = remaining[k];
+            if (p == a || p == b || p == d) continue;
+            ear = !(cross(a, b, p) >= 0 && cross(b, d, p) >= 0 && cross(d, a, p) >= 0);
+        }
+        if (ear) {
+            triangle(a, b, d);
+            remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i % n));
+        } else {
+            ++i;
+        }
+    }
+    if (remaining.size() == 3) triangle(remaining[0], remaining[1], remaining[2]);
 }
 
 void WarnOnce(std::string_view key, std::string_view message) {
@@ -734,7 +1270,31 @@ bool Renderer::Init(const RendererDef& def) {
     s.mustPresent = true;
     s.unchanged = false;
     if (s.window) SDL_AddEventWatch(WatchWindow, nullptr);
-    s.target = std::make_unique<SdlTarget>(s.renderer, s.def.width, s.def.height, s.generation);
+    s.shownValid = false;
+    s.windowBehind = false;
+    s.presentWhole = true;
+    s.presentAreas.clear();
+    if (SDL_RendererInfo info; s.window && SDL_GetRendererInfo(s.renderer, &info) == 0 && info.name)
+        s.softwareWindow = std::string_view(info.name) == "software";
+    if (s.window && SDL_RenderTargetSupported(s.renderer)) {
+        // The window's own back buffer is not kept from one present to the next; this is, so
+        // that a change can redraw only the pixels it touches. It has the window's format so
+        // that blending on it gives the same pixels as on the window.
+        Uint32 format = SDL_GetWindowPixelFormat(s.window);
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        s.frame = SDL_CreateTexture(s.renderer, format, SDL_TEXTUREACCESS_TARGET, s.def.width, s.def.height);
+        if (s.frame && (SDL_SetTextureBlendMode(s.frame, SDL_BLENDMODE_NONE) != 0 ||
+                        SDL_SetRenderTarget(s.renderer, s.frame) != 0)) {
+            SDL_DestroyTexture(s.frame);
+            s.frame = nullptr;
+        }
+        if (!s.frame)
+            RenderInternal::WarnOnce(
+                "no-frame-target",
+                std::string("Renderer: no kept frame; every change redraws the window: ") + SDL_GetError());
+    }
+    s.target =
+        std::make_unique<SdlTarget>(s.renderer, s.def.width, s.def.height, s.generation, s.frame != nullptr);
     s.worldPass = AddDrawPass(RenderInternal::DrawWorld, 0);
     return true;
 }
@@ -743,6 +1303,10 @@ void Renderer::Shutdown() {
     auto& s = State();
     RenderInternal::DropUploads();
     s.target.reset();
+    if (s.frame) SDL_DestroyTexture(s.frame);
+    s.frame = nullptr;
+    s.shown.clear();
+    s.shownValid = false;
     if (s.renderer && s.overlay.release) s.overlay.release(s.renderer);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) {
@@ -789,21 +1353,21 @@ void Renderer::RenderFrame() {
     s.drawRequested = false;
     s.stale = false;
     s.unchanged = false;
-    if (s.window) {
-        // A window shows the last presented picture until told otherwise: when this frame
-        // would draw the same, it is neither drawn nor presented.
-        s.target->BeginFingerprint();
-        RunPasses();
-        s.target->ResetClips();
-        const std::uint64_t fingerprint = s.target->EndFingerprint();
-        if (fingerprint == s.presented && !s.mustPresent && !s.overlay.draw) {
-            s.unchanged = true;
-            return;
-        }
-        s.presented = fingerprint;
-        s.mustPresent = false;
+    if (!s.window) {
+        DrawFrame();
+        ++s.frames;
+        return;
     }
-    DrawFrame(true);
+    // A window shows the last presented picture until told otherwise: when this frame
+    // would draw the same, it is neither drawn nor presented.
+    const bool whole = s.mustPresent || s.overlay.draw;
+    s.mustPresent = false;
+    if (!ComposeWindowFrame(whole)) {
+        s.unchanged = true;
+        if (s.windowBehind) PresentWindow();
+        return;
+    }
+    PresentWindow();
     ++s.frames;
 }
 
@@ -827,11 +1391,11 @@ bool Renderer::Screenshot(const std::string& path) {
     }
     SDL_Surface* image = s.surface;
     if (image && s.stale) {
-        DrawFrame(false);
+        DrawFrame();
         s.stale = false;
     }
     if (!image) {
-        DrawFrame(false);
+        ComposeForReading();
         image = ReadBack(nullptr);
     }
     bool ok = image && IMG_SavePNG(image, path.c_str()) == 0;
@@ -846,12 +1410,12 @@ Color Renderer::ReadPixel(int x, int y) {
     int yDown = s.def.height - 1 - y;
     if (s.surface) {
         if (s.stale) {
-            DrawFrame(false);
+            DrawFrame();
             s.stale = false;
         }
         return SurfacePixel(s.surface, x, yDown);
     }
-    DrawFrame(false);
+    ComposeForReading();
     SDL_Rect one{x, yDown, 1, 1};
     SDL_Surface* px = ReadBack(&one);
     if (!px) return Color::Clear();
@@ -859,6 +1423,48 @@ Color Renderer::ReadPixel(int x, int y) {
     SDL_FreeSurface(px);
     return c;
 }
+
+namespace RenderInternal {
+RedrawStats LastRedraw() {
+    return State().lastRedraw;
+}
+
+namespace {
+std::vector<std::uint32_t> SurfacePixels(SDL_Surface* image) {
+    std::vector<std::uint32_t> out;
+    SDL_LockSurface(image);
+    out.resize(static_cast<std::size_t>(image->w) * static_cast<std::size_t>(image->h));
+    for (int y = 0; y < image->h; ++y)
+        std::memcpy(out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image->w),
+                    static_cast<const Uint8*>(image->pixels) + y * image->pitch,
+                    static_cast<std::size_t>(image->w) * 4);
+    SDL_UnlockSurface(image);
+    return out;
+}
+}  // namespace
+
+std::vector<std::uint32_t> ReadFrame() {
+    auto& s = State();
+    if (!s.renderer) return {};
+    if (s.surface) return SurfacePixels(s.surface);
+    SDL_Surface* image = ReadBack(nullptr);
+    if (!image) return {};
+    std::vector<std::uint32_t> out = SurfacePixels(image);
+    SDL_FreeSurface(image);
+    return out;
+}
+
+std::vector<std::uint32_t> ReadWindow() {
+    auto& s = State();
+    if (!s.window || !s.softwareWindow) return {};
+    SDL_Surface* shown = SDL_GetWindowSurface(s.window);
+    SDL_Surface* argb = shown ? SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (!argb) return {};
+    std::vector<std::uint32_t> out = SurfacePixels(argb);
+    SDL_FreeSurface(argb);
+    return out;
+}
+}  // namespace RenderInternal
 
 void Renderer::SetNativeOverlay(NativeOverlay overlay) {
     if (!overlay.draw) overlay = {};

@@ -4,7 +4,11 @@
 // passes of draw.h in order (the world's cameras and sprites are pass 0), and presents.
 //
 // A window presents a frame only when its picture differs from the last one presented
-// (or the window was exposed or resized): a still screen costs no drawing. The window is
+// (or the window was exposed or resized): a still screen costs no drawing. It composes its
+// frames on a kept texture and, when only some drawing changed, redraws only the areas where
+// it was or is, clipped, pixel for pixel as a whole redraw would (large changes, exposes
+// and resizes redraw the whole frame); SDL's software renderer then shows only those areas.
+// The window is
 // made once, for the renderer chosen before it: the first accelerated one, or SDL's software
 // renderer on an X11 desktop without a graphics device (OpenGL there would be a software
 // rasteriser too, slower to start and dearer per frame).
@@ -59,12 +63,13 @@ public:
     // Window: true when the last Render phase found the picture the same as the one last
     // presented, and so neither drew nor presented (the loop may wait for input then).
     static bool frameUnchanged();
-    // Window: the next Render phase draws and presents even an unchanged picture. Exposes
-    // and resizes of the window do this themselves.
+    // Window: the next Render phase redraws the whole frame and presents it, even an
+    // unchanged one. Exposes and resizes of the window do this themselves.
     static void Invalidate();
     // The next Render phase draws even when drawEveryFrame is off (for a screenshot after it).
     static void RequestDraw();
-    // Writes the last drawn frame as a PNG (a window redraws the frame to read it back).
+    // Writes the last drawn frame as a PNG (a window first brings its kept frame up to the
+    // state the game is in, and presents that with the next frame).
     // False, with an error logged, when there is no backend or the file cannot be written.
     static bool Screenshot(const std::string& path);
     // The colour of one pixel of the last frame (origin bottom-left); clear when outside

@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/texture_impl.h"
 
 namespace Engine {
 
@@ -200,6 +201,10 @@ void SpriteShapeController::Refresh() const {
         band_.push_back(p + side);
         band_.push_back(p - side);
     }
+    std::vector<Vector2> flat;
+    flat.reserve(n);
+    for (const Vector3& p : outline_) flat.push_back({p.x, p.y});
+    RenderInternal::Triangulate(flat, fillTriangles_);
 }
 
 const std::vector<Vector3>& SpriteShapeController::Outline() const {
@@ -210,6 +215,11 @@ const std::vector<Vector3>& SpriteShapeController::Outline() const {
 const std::vector<Vector2>& SpriteShapeController::Band() const {
     Refresh();
     return band_;
+}
+
+const std::vector<int>& SpriteShapeController::FillTriangles() const {
+    Refresh();
+    return fillTriangles_;
 }
 
 namespace RenderInternal {
@@ -228,7 +238,7 @@ void DrawSpriteShape(RenderTarget& target, const Camera& camera, const SpriteSha
         std::vector<Vector2> poly;
         poly.reserve(outline.size());
         for (const Vector3& p : outline) poly.push_back(screen(p));
-        target.DrawPolygon(poly, shape.fillColor);
+        target.DrawTriangles(poly, shape.FillTriangles(), shape.fillColor);
     }
     if (shape.edgeWidth <= 0 || shape.edgeColor.a <= 0 || band.size() < 4) return;
     const std::size_t samples = band.size() / 2;

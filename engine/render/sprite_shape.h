@@ -95,6 +95,9 @@ public:
     int tessellations() const { return tessellations_; }
     // The band's corners in local units, two per outline point (left side, right side).
     const std::vector<Vector2>& Band() const;
+    // The inside of the outline cut into triangles (triples of outline indices), cut again
+    // only with the outline: a transform moves the points, never the cut.
+    const std::vector<int>& FillTriangles() const;
 
     // The world pass's source of enabled shapes (sorted with the sprites).
     static void CollectDrawables(std::vector<WorldDrawItem>& out);
@@ -106,6 +109,7 @@ private:
     std::uint64_t creation_;
     mutable std::vector<Vector3> outline_;
     mutable std::vector<Vector2> band_;
+    mutable std::vector<int> fillTriangles_;
     mutable std::uint64_t builtVersion_ = 0;
     mutable float builtWidth_ = -1;
     mutable int builtSamples_ = 0;

@@ -85,6 +85,8 @@ bool EnsureVideo() {
 Texture AdoptSurface(SDL_Surface* rgba, std::string_view debugName) {
     if (!rgba) return {};
     auto impl = std::make_shared<Texture::Impl>();
+    static std::uint64_t serials = 0;
+    impl->serial = ++serials;
     impl->pixels = rgba;
     impl->debugName = debugName;
     return Texture(std::move(impl));

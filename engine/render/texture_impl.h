@@ -5,8 +5,10 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/draw.h"
 
@@ -21,6 +23,9 @@ struct Texture::Impl {
     // A backend that failed to take this image is not asked again every frame.
     std::uint64_t failedGeneration = 0;
     std::string debugName;
+    // Unique in the process: a frame compared with an earlier one tells a new image from a
+    // freed one whose memory it reuses.
+    std::uint64_t serial = 0;
     ~Impl();
 };
 
@@ -41,8 +46,41 @@ void DrawWorld(RenderTarget& target);
 // The window flags a window needs for SDL's render driver of this name ("opengl",
 // "opengles2", "software", ...): made without them, the renderer would make the window again.
 Uint32 WindowFlagsForRenderDriver(std::string_view driver);
+// Cuts a simple polygon (convex or not, either winding) into triangles by ear clipping:
+// `triangles` gets triples of indices into `pts`.
+void Triangulate(std::span<const Vector2> pts, std::vector<int>& triangles);
 // Logs a warning the first time `key` is seen in this process (what the platform cannot do).
 void WarnOnce(std::string_view key, std::string_view message);
+
+// One drawing call of a recorded frame: a number that stands for what it draws (its
+// arguments and clip), and the pixels (origin top-left) it may touch.
+struct DrawnItem {
+    std::uint64_t hash;
+    SDL_Rect bounds;
+    // It must be drawn whole or not at all: an area that cuts through it takes it in.
+    bool wholeOnly = false;
+};
+// The areas (pixels, origin top-left) a frame drawing `after` must redraw over a picture of
+// `before`: where each call not common to both was or is, grown over every call of `after`
+// that must be drawn whole. Nearby areas are joined, at most a few are left. False when they cover so much of
+// the screen that a whole redraw is cheaper.
+bool ChangedAreas(const std::vector<DrawnItem>& before, const std::vector<DrawnItem>& after, int width,
+                  int height, std::vector<SDL_Rect>& areas);
+
+// What a window's last composed frame redrew: the whole frame, or `areas` rectangles of
+// `pixels` pixels in all.
+struct RedrawStats {
+    bool whole = true;
+    int areas = 0;
+    std::int64_t pixels = 0;
+};
+RedrawStats LastRedraw();
+// The pixels of the last frame as ARGB8888 (rows top to bottom), without drawing anything;
+// empty without a backend.
+std::vector<std::uint32_t> ReadFrame();
+// The pixels a software-rendered window shows (its own surface) as ARGB8888; empty for
+// other renderers and off-screen.
+std::vector<std::uint32_t> ReadWindow();
 
 }  // namespace RenderInternal
 }  // namespace Engine

@@ -195,6 +195,46 @@ TEST_F(SpriteShapes, ClosedShapeFillsItsInside) {
     EXPECT_LT(Renderer::ReadPixel(160, 120).b, 0.5f) << "an open spline has no inside";
 }
 
+TEST_F(SpriteShapes, AConcaveFillKeepsItsCutWhenTurnedMirroredOrMoved) {
+    GameObject* o = GameObject::Create("L-shaped pond");
+    auto* pond = o->AddComponent<SpriteShapeController>();
+    Spline& s = pond->spline();
+    // An L: the upper right quarter of the square is cut out.
+    const Vector3 corners[] = {{-2, -2, 0}, {-2, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}, {2, -2, 0}};
+    for (int i = 0; i < 6; ++i) s.InsertPointAt(i, corners[i]);
+    s.SetOpenEnded(false);
+    pond->fillColor = {0.2f, 0.4f, 0.9f, 1};
+    pond->edgeWidth = 0;
+    struct Case {
+        const char* what;
+        Vector3 euler, scale, position;
+        Vector2 notch;  // world units: where the cut-out quarter is now
+    };
+    const Case cases[] = {
+        {"as made", {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1}},
+        {"turned a quarter", {0, 0, 90}, {1, 1, 1}, {0, 0, 0}, {-1, 1}},
+        {"mirrored", {0, 0, 0}, {-1, 1, 1}, {0, 0, 0}, {-1, 1}},
+        {"moved and turned back", {0, 0, 180}, {1, 1, 1}, {0.5f, 0, 0}, {-0.5f, -1}},
+    };
+    auto blue = [](Vector2 world) {
+        const Color c =
+            Renderer::ReadPixel(static_cast<int>(160 + 40 * world.x), static_cast<int>(120 + 40 * world.y));
+        return c.b > 0.8f;
+    };
+    for (const Case& c : cases) {
+        o->transform()->SetLocalEulerAngles(c.euler);
+        o->transform()->SetLocalScale(c.scale);
+        o->transform()->SetPosition(c.position);
+        harness.StepFrames(1);
+        EXPECT_FALSE(blue(c.notch)) << c.what << ": the cut-out quarter stays empty";
+        const Vector2 centre{c.position.x, c.position.y};
+        const Vector2 opposite = centre - (c.notch - centre);
+        EXPECT_TRUE(blue(opposite)) << c.what << ": the quarter across from it is filled";
+        EXPECT_TRUE(blue({centre.x + (c.notch.x - centre.x), centre.y - (c.notch.y - centre.y)})) << c.what;
+    }
+    EXPECT_EQ(pond->tessellations(), 1) << "transforms move the points, the outline is cut once";
+}
+
 TEST_F(SpriteShapes, CurvedRoadFromFourPoints) {
     Layer("Kerb", 1.7f, {0.95f, 0.95f, 0.92f, 1}, 0);
     Layer("Asphalt", 1.4f, {0.32f, 0.33f, 0.36f, 1}, 1);
