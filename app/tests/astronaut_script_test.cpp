@@ -42,37 +42,16 @@ void ExpectSchoolRoom(const std::string& png) {
     EXPECT_GT(board[1], board[0] + 40) << "the green board of the school room, got " << Rgb(board);
 }
 
-// The board shuffles the offered professions with the seeded random source, so which button
-// holds the astronaut depends on the seed and on the scenes in the build: the script is played
-// with each button in turn until the one that leads to the field.
-std::string ScriptWithButton(const std::string& file, int button, const std::string& out) {
-    std::ifstream in(ScriptPath(file));
-    nlohmann::json script = nlohmann::json::parse(in);
-    for (auto& step : script["steps"])
-        if (step.value("object", "") == "Profession Button 1")
-            step["object"] = "Profession Button " + std::to_string(button);
-    const std::string path = TestPath(out);
-    std::ofstream(path) << script.dump();
-    return path;
-}
-
 TEST(AstronautScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheSpaceshipAndBack) {
     const std::string log = TestPath("astronaut_round_trip.log");
     const std::string end = TestPath("astronaut_round_trip_end.png");
-    std::string text;
-    for (int button = 1; button <= 9; ++button) {
-        std::string out;
-        const std::string script =
-            ScriptWithButton("hub_to_astronaut_and_back.json", button, "astronaut_trip.json");
-        ASSERT_EQ(RunProgram("--headless --seed 5 --frames 4300 --log-file " + log + " --screenshot " + end +
-                                 " --input-script " + script,
-                             &out),
-                  0)
-            << out;
-        text = ReadText(log);
-        const std::vector<std::string> scenes = ActiveScenes(text);
-        if (scenes.size() > 3 && scenes[3] == "Astronaut") break;
-    }
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 4300 --log-file " + log + " --screenshot " + end +
+                             " --input-script " + ScriptPath("hub_to_astronaut_and_back.json"),
+                         &out),
+              0)
+        << out;
+    const std::string text = ReadText(log);
     const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "Astronaut",
                                                "SchoolRoom"};
     EXPECT_EQ(ActiveScenes(text), expected) << text;

@@ -84,16 +84,15 @@ void AppendRoadRepair(json& steps) {
     steps.push_back(Wait(8));
 }
 
-// The way from the boot to the board and a kid, tapping the board's button `button`.
-json HubSteps(int button) {
+// The way from the boot to the board's road repair and a kid.
+json HubSteps() {
     std::ifstream in(ScriptPath("hub_to_library_and_back.json"));
     const json round = json::parse(in);
     json steps = json::array();
     for (const auto& step : round["steps"]) {
         if (step.value("object", "").starts_with("Shelf")) break;
         json s = step;
-        if (s.value("object", "").starts_with("Profession Button"))
-            s["object"] = "Profession Button " + std::to_string(button);
+        if (s.value("object", "").starts_with("Profession ")) s["object"] = "Profession RoadRepair";
         steps.push_back(s);
     }
     return steps;
@@ -105,30 +104,10 @@ std::string WriteScript(const std::string& name, const json& steps) {
     return path;
 }
 
-// The board shows the professions in a shuffled order: the button that leads to the road
-// repair with this seed, or 0.
-int RoadRepairButton(int seed) {
-    for (int button = 1; button <= 9; ++button) {
-        json steps = HubSteps(button);
-        steps.push_back(Wait(2));
-        const std::string log = TestPath("probe.log");
-        std::string out;
-        if (RunProgram("--headless --seed " + std::to_string(seed) + " --frames 1500 --log-file " + log +
-                           " --input-script " + WriteScript("probe.json", steps),
-                       &out) != 0)
-            continue;
-        for (const std::string& scene : ActiveScenes(ReadText(log)))
-            if (scene == "RoadRepair") return button;
-    }
-    return 0;
-}
-
 // Each run ends some seconds after the return to the school room, before the school room
 // chooses a profession by itself and moves on.
 TEST(RoadRepairScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheNewRoadAndBack) {
-    const int button = RoadRepairButton(5);
-    ASSERT_GT(button, 0) << "no button of the board leads to the road repair";
-    json steps = HubSteps(button);
+    json steps = HubSteps();
     AppendRoadRepair(steps);
     const std::string log = TestPath("road_trip.log");
     const std::string end = TestPath("road_trip_end.png");

@@ -46,6 +46,9 @@ void ProfessionButton::Show(ProfessionPtr profession) {
     }
     b->gameObject()->SetActive(true);
     gameObject()->SetActive(true);
+    // The slot is named after what it shows ("Profession Librarian"), in the hierarchy and for
+    // input scripts, since the board deals the professions out in a shuffled order.
+    if (profession_) gameObject()->SetName("Profession " + std::string(profession_->name()));
     if (!clickListener_) clickListener_ = Engine::Action(this, &ProfessionButton::Select);
     b->onClick.RemoveListener(clickListener_);
     b->onClick.AddListener(clickListener_);
