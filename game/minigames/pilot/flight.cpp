@@ -98,6 +98,7 @@ void PilotPlayerControlls::BlockBoth() {
 }
 
 void PilotPlayerControlls::TopPressed() {
+    if (!isActiveAndEnabled()) return;
     BlockBoth();
     if (!player) return;
     Line* at = player->GetLine();
@@ -108,6 +109,7 @@ void PilotPlayerControlls::TopPressed() {
 }
 
 void PilotPlayerControlls::BottomPressed() {
+    if (!isActiveAndEnabled()) return;
     BlockBoth();
     if (!player) return;
     Line* at = player->GetLine();

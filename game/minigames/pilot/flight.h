@@ -75,6 +75,9 @@ private:
 
 // The two buttons. A press blocks both for playerMoveTime seconds of real time and moves
 // the plane one line; then only the buttons that lead somewhere are made interactable.
+// Presses count only while the component is enabled (from the buttons lesson on): a press
+// as the buttons slide in would move the plane off the middle line, where the lesson's
+// first step blocks the only button left and waits for ever.
 class PilotPlayerControlls : public Engine::Component {
     ENGINE_COMPONENT_NAMED(PilotPlayerControlls, "Game.Pilot.PilotPlayerControlls")
     void VisitFields(Engine::FieldVisitor& visitor) override;

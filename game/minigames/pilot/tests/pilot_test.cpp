@@ -41,7 +41,8 @@ class PilotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Kormo::Testing::TestBootDef def;
-        def.buildList = {{"InitScene", ""}, {"MainMenu", ""}, {"SchoolRoom", ""}, {"Pilot", "Scenes/Pilot.json"}};
+        def.buildList = {
+            {"InitScene", ""}, {"MainMenu", ""}, {"SchoolRoom", ""}, {"Pilot", "Scenes/Pilot.json"}};
         def.registerTypes = [] {
             Kormo::Audio::RegisterAudioTypes();
             Game::RegisterToolkitTypes();
@@ -97,7 +98,9 @@ protected:
         stars->SetEnabled(false);
         Find("Flight")->GetComponent<ActionStage>()->gameTimeTimer->maxTime = 1e6f;
     }
-    Plane* PlaneNamed(const std::string& name) { return Find("Traffic/Plane " + name)->GetComponent<Plane>(); }
+    Plane* PlaneNamed(const std::string& name) {
+        return Find("Traffic/Plane " + name)->GetComponent<Plane>();
+    }
     static int VisibleFingers() {
         int n = 0;
         for (auto* f : Kormo_Tutorials::FingerManager::Fingers())
@@ -123,7 +126,8 @@ protected:
 
 TEST_F(PilotTest, SkippingTheStartCutsceneJumpsThePlaneAndTheCameraToTheirEndsAndSwitchesTheObjects) {
     harness().StepSeconds(0.5);
-    ASSERT_TRUE(Find("Skip Canvas/Skip Overlay")->activeSelf()) << "the skip button shows during the cutscene";
+    ASSERT_TRUE(Find("Skip Canvas/Skip Overlay")->activeSelf())
+        << "the skip button shows during the cutscene";
     handler->Skip();
     const Engine::Vector3 plane = Find("Player Plane")->transform()->position();
     const Engine::Vector3 end = Find("Take Off 4")->transform()->position();
@@ -172,13 +176,32 @@ TEST_F(PilotTest, TheLessonLetsOnlyTheShownButtonBePressedAndEndsOnTheMiddleLine
     EXPECT_NEAR(player->Position().y, middle->Center().y, 1e-3f);
 }
 
+// Taps while the buttons slide in, before the lesson: the plane stays on the middle line and
+// the lesson still offers its first button.
+TEST_F(PilotTest, PressesBeforeTheLessonMoveNothingAndTheLessonStillStarts) {
+    auto* slides = Find("Show Buttons")->GetComponent<ShowControlls>();
+    for (int i = 0; i < 900 && slides->top.target->anchoredPosition.x > 1000; ++i) harness().StepFrames(1);
+    ASSERT_EQ(lesson->step(), 0) << "still before the lesson";
+    up->onClick.Invoke();
+    down->onClick.Invoke();
+    up->onClick.Invoke();
+    EXPECT_EQ(player->GetLine(), middle);
+    ToTheLesson();
+    EXPECT_EQ(player->GetLine(), middle);
+    EXPECT_EQ(Buttons(), "up/-") << "the first step's button can be pressed";
+    harness().Tap("Up Button");
+    harness().StepFrames(2);
+    EXPECT_EQ(player->GetLine(), top);
+}
+
 // A skip at every point of the lesson, the plane on whichever line it reached.
 TEST_F(PilotTest, SkippingTheLessonAtAnyStepLeavesBothButtonsUsableAndThePlaneOnTheMiddleLine) {
     const std::vector<const char*> presses = {"Up Button", "Down Button", "Down Button", "Up Button"};
     for (int pressesBefore = 0; pressesBefore <= 3; ++pressesBefore) {
         for (bool midMove : {false, true}) {
             if (pressesBefore == 0 && midMove) continue;
-            SCOPED_TRACE("after " + std::to_string(pressesBefore) + " presses" + (midMove ? ", mid-move" : ""));
+            SCOPED_TRACE("after " + std::to_string(pressesBefore) + " presses" +
+                         (midMove ? ", mid-move" : ""));
             // A fresh scene for each case.
             TearDown();
             SetUp();
