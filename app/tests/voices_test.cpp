@@ -64,9 +64,14 @@ TEST(VoicesTest, TheLocalizationFindsTheLinesOfTheLanguageItLoads) {
 // Runs the voice tool on its tables; its summary line.
 std::string MakeVoices(const std::vector<fs::path>& tables, const fs::path& out) {
     const fs::path log = out / "make_voices.log";
+    auto quoted = [](const fs::path& path) {
+        std::string word = "'";
+        for (char c : path.string()) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return word + "'";
+    };
     std::string command = PROFESSIONS_MAKE_VOICES;
-    for (const fs::path& table : tables) command += " " + table.string();
-    command += " " + out.string() + " >" + log.string() + " 2>&1";
+    for (const fs::path& table : tables) command += " " + quoted(table);
+    command += " " + quoted(out) + " >" + quoted(log) + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(log);
     std::stringstream text;
@@ -96,7 +101,8 @@ TEST(VoicesTest, ARebuildReadsOnlyTheLinesThatChangedAndDropsTheRemovedOnes) {
 
     languages["English"]["lines"]["Hello"] = "Hello, friends!";
     WriteTable(table, languages);
-    EXPECT_NE(MakeVoices({table}, dir).find("(1 made, 2 unchanged)"), std::string::npos) << "one line changed";
+    EXPECT_NE(MakeVoices({table}, dir).find("(1 made, 2 unchanged)"), std::string::npos)
+        << "one line changed";
     EXPECT_EQ(fs::last_write_time(english / "Bye.ogg"), byeTime) << "an unchanged line keeps its clip";
 
     languages["English"]["voice"] = "en-gb";
@@ -115,7 +121,8 @@ TEST(VoicesTest, ARebuildReadsOnlyTheLinesThatChangedAndDropsTheRemovedOnes) {
 }
 
 TEST(VoicesTest, FurtherTablesAddLinesToTheLanguagesOfTheFirst) {
-    const fs::path dir = Engine::Testing::TempDir() / "voices_tables";
+    // A quote and a space in the folder's name reach espeak-ng and sox as one word each.
+    const fs::path dir = Engine::Testing::TempDir() / "it's voice tables";
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path main = dir / "voices.json";

@@ -194,7 +194,12 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::AddAnimation(int track, std::stri
     auto entry = NewEntry(track, *animation, loop);
     entry->delay = delay;
     Track& t = tracks_[static_cast<std::size_t>(track)];
-    if (!t.current)
+    // A non-looping entry that already reached its end completes no more, so nothing would
+    // start the queue: the new entry follows at once, as on an empty track.
+    const TrackEntry* last = t.queue.empty() ? t.current.get() : nullptr;
+    const bool finished = last && !last->loop && last->started_ && last->delay <= 0 &&
+                          last->trackTime_ >= last->animation_->duration;
+    if (!t.current || finished)
         MakeCurrent(t, entry);
     else
         t.queue.push_back(entry);

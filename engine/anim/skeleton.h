@@ -83,7 +83,8 @@ public:
     // Tracks. Null (and a log line) when the animation is unknown.
     std::shared_ptr<TrackEntry> SetAnimation(int track, std::string_view name, bool loop);
     // Plays after the track's last entry: when a looping one completes its current loop or
-    // one without loop reaches its end (plus `delay`); at once when the track is empty.
+    // one without loop reaches its end (plus `delay`); at once when the track is empty or its
+    // last entry, without loop, has already reached its end.
     std::shared_ptr<TrackEntry> AddAnimation(int track, std::string_view name, bool loop, float delay = 0);
     // The entry playing on a track (null when none).
     std::shared_ptr<TrackEntry> GetCurrent(int track) const;

@@ -312,6 +312,16 @@ void ContactPass() {
 
 void InstallPointerHook() {
     State().hookInstalled = true;
+    // A tap aimed at an object by name lands on its first enabled collider, wherever the
+    // object's pivot is (a character's is at its feet).
+    EventSystem::SetWorldAimer([](GameObject& object) -> std::optional<Vector3> {
+        for (Collider2D* c : object.GetComponents<Collider2D>())
+            if (c->isActiveAndEnabled()) {
+                const Vector2 centre = c->LocalCentre();
+                return object.transform()->TransformPoint({centre.x, centre.y, 0});
+            }
+        return std::nullopt;
+    });
     EventSystem::SetWorldRaycaster([](Vector2 screen) {
         RaycastHit hit;
         Component* camera = nullptr;
@@ -565,6 +575,22 @@ bool Collider2D::OverlapPoint(Vector2 point) const {
     Physics2D::SyncTransforms();
     if (!fixture_ || !LiveWorld(world_)) return false;
     return fixture_->TestPoint(ToB2(point));
+}
+
+namespace {
+Vector2 MeanOf(const std::vector<Vector2>& points) {
+    Vector2 sum;
+    for (Vector2 p : points) sum = sum + p;
+    return points.empty() ? sum : sum / static_cast<float>(points.size());
+}
+}  // namespace
+
+Vector2 PolygonCollider2D::LocalCentre() const {
+    return offset + MeanOf(points);
+}
+
+Vector2 EdgeCollider2D::LocalCentre() const {
+    return offset + MeanOf(points);
 }
 
 void Collider2D::DropFixture() {

@@ -146,6 +146,9 @@ public:
     int layer() const;
     // Whether the collider's shape holds the world point (its current placement).
     bool OverlapPoint(Vector2 point) const;
+    // The middle of the shape in the object's local units (the offset, plus the mean of the
+    // points for polygons and edges).
+    virtual Vector2 LocalCentre() const { return offset; }
 
     b2Fixture* fixture() const { return fixture_; }
 
@@ -217,6 +220,7 @@ public:
     ENGINE_COMPONENT(PolygonCollider2D)
     void VisitFields(FieldVisitor& visitor) override;
     std::vector<Vector2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    Vector2 LocalCentre() const override;
 
 protected:
     b2Fixture* Build(b2Body& body, b2FixtureDef& def, const Frame& frame) const override;
@@ -233,6 +237,7 @@ public:
     ENGINE_COMPONENT(EdgeCollider2D)
     void VisitFields(FieldVisitor& visitor) override;
     std::vector<Vector2> points{{-0.5f, 0}, {0.5f, 0}};
+    Vector2 LocalCentre() const override;
 
 protected:
     b2Fixture* Build(b2Body& body, b2FixtureDef& def, const Frame& frame) const override;

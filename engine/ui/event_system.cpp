@@ -16,6 +16,7 @@ namespace {
 
 struct DispatchState {
     EventSystem::WorldRaycaster worldRaycaster;
+    EventSystem::WorldAimer worldAimer;
     // Kept from press to press, so that hit tests do not allocate.
     std::vector<Canvas*> canvases;
     std::vector<CanvasItem> items;
@@ -80,10 +81,28 @@ void EventSystem::SetWorldRaycaster(WorldRaycaster raycaster) {
     State().worldRaycaster = std::move(raycaster);
 }
 
+void EventSystem::SetWorldAimer(WorldAimer aimer) {
+    State().worldAimer = std::move(aimer);
+}
+
+Vector3 EventSystem::WorldAimPoint(GameObject& object) {
+    if (const auto& aim = State().worldAimer) {
+        try {
+            if (std::optional<Vector3> point = aim(object)) return *point;
+        } catch (const std::exception& e) {
+            Log::Exception(std::string("EventSystem: world aimer: ") + e.what());
+        }
+    }
+    return object.transform()->position();
+}
+
 ModuleDef EventSystemModule() {
     return {.name = "ui.event_system",
             .phases = {{FramePhase::Input, PhaseOrder::EventSystem, Dispatch}},
-            .reset = [] { State().worldRaycaster = nullptr; }};
+            .reset = [] {
+                State().worldRaycaster = nullptr;
+                State().worldAimer = nullptr;
+            }};
 }
 
 RaycastHit EventSystem::RaycastUI(Vector2 screen) {

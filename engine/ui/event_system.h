@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -106,6 +107,12 @@ class EventSystem : public EnabledKind<EventSystem> {
     // Filled by the physics module: the top-most 2D collider's object at a screen point.
     using WorldRaycaster = std::function<RaycastHit(Vector2 screen)>;
     static void SetWorldRaycaster(WorldRaycaster raycaster);
+    // Where a tap aimed at a world object lands: a world point on the object's hit shape (the
+    // physics module answers with its collider's centre); nullopt when the hook has none, and
+    // then the object's position is used. Scripted taps by name go there.
+    using WorldAimer = std::function<std::optional<Vector3>(GameObject& object)>;
+    static void SetWorldAimer(WorldAimer aimer);
+    static Vector3 WorldAimPoint(GameObject& object);
 
     // What a pointer at this screen point would hit: the UI first, then the world hook.
     static RaycastHit Raycast(Vector2 screen);

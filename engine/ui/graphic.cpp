@@ -2,6 +2,7 @@
 #include "engine/ui/graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/fields.h"
 
@@ -14,8 +15,12 @@ RectTransform* Graphic::rectTransform() const {
 bool Graphic::ContainsCanvasPoint(Vector3 canvasPoint) const {
     RectTransform* rt = rectTransform();
     if (!rt) return false;
-    Vector3 local = rt->InverseTransformPoint(canvasPoint);
-    // A zero scale makes the inverse meaningless (NaN fails Contains, as it should).
+    const Matrix4x4 toCanvas = rt->localToWorldMatrix();
+    // An element collapsed in x or y (a button growing in from scale 0) covers no area on the
+    // canvas, and its matrix has no inverse: it is hit nowhere.
+    const float area = toCanvas.m[0] * toCanvas.m[5] - toCanvas.m[4] * toCanvas.m[1];
+    if (std::fabs(area) < 1e-12f) return false;
+    Vector3 local = toCanvas.Inverse().MultiplyPoint(canvasPoint);
     return rt->rect().Contains({local.x, local.y});
 }
 

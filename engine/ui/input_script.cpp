@@ -14,6 +14,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 
 namespace Engine {
 namespace {
@@ -115,7 +116,7 @@ std::optional<Vector2> ObjectOnScreen(const std::string& name, std::string& erro
         error = "'" + name + "' is on a world-space canvas and there is no main camera";
         return std::nullopt;
     }
-    if (auto p = WorldToScreen(object->transform()->position())) return p;
+    if (auto p = WorldToScreen(EventSystem::WorldAimPoint(*object))) return p;
     error = "'" + name + "' is a world object and there is no main camera";
     return std::nullopt;
 }

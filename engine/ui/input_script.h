@@ -4,8 +4,8 @@
 // The file is an array of steps, or {"steps": [...]}; each step is an object:
 //   {"type": "tap", "screen": [x, y]}        screen pixels, origin bottom-left
 //   {"type": "tap", "world": [x, y]}         world units, through the main camera
-//   {"type": "tap", "object": "Name"}        the centre of its rectangle on screen, or its
-//                                            world position through the main camera
+//   {"type": "tap", "object": "Name"}        the centre of its rectangle on screen, or of its
+//                                            collider (else its position) through the main camera
 //   {"type": "drag", "points": [[x, y], ...], "seconds": 0.5}   screen pixels, at least 2 points
 //   {"type": "key", "key": "Escape"}         down one frame, up the next
 //   {"type": "text", "text": "1234"}         typed in one frame (UTF-8), as the system's text input

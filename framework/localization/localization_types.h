@@ -3,7 +3,7 @@
 
 namespace Kormo {
 
-// Registers LanguageChecker.
+// Registers LanguageChecker and the language interface pieces (language_ui.h).
 void RegisterLocalizationTypes();
 
 }  // namespace Kormo

@@ -415,7 +415,11 @@ void FingerTutorial::Hide() {
 void FingerTutorial::Show() {
     if (!ownsFinger_) return;
     FingerUtils::KillAndClear(hideFingerTween);
-    if (Finger* finger = finger_.Get()) finger->Show();
+    // A gesture paused before it was hidden left the finger's skeleton stopped; it plays again.
+    if (Finger* finger = finger_.Get()) {
+        finger->Show();
+        finger->Resume();
+    }
     if (activePrimitive_) activePrimitive_->Play();
     isPlaying = true;
 }

@@ -56,6 +56,14 @@ bool SafeName(const std::string& name) {
            });
 }
 
+// A path as one shell word: single-quoted, with its own single quotes closed, escaped and
+// reopened, so a build folder with a quote in its name still works.
+std::string ShellQuoted(const std::string& path) {
+    std::string quoted = "'";
+    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // Reads the line into a temporary file, then renames it over the clip: a failed or interrupted
 // run never leaves a half-written clip with a valid stamp.
 bool Make(const Job& job, std::string& error) {
@@ -64,10 +72,10 @@ bool Make(const Job& job, std::string& error) {
     std::ofstream(text, std::ios::binary) << job.text;
     // Only paths and fixed settings reach the shell; the text itself goes through the file.
     const std::string command = "espeak-ng -v " + job.voice + kVariant + " -s " +
-                                std::to_string(kWordsPerMinute) + " -p " + std::to_string(kPitch) + " -f '" +
-                                text.string() +
-                                "' --stdout 2>/dev/null | sox -q -t wav - -t ogg -r 22050 -C 1 '" +
-                                part.string() + "' pad 0.05 0.15 gain -n -3";
+                                std::to_string(kWordsPerMinute) + " -p " + std::to_string(kPitch) + " -f " +
+                                ShellQuoted(text.string()) +
+                                " --stdout 2>/dev/null | sox -q -t wav - -t ogg -r 22050 -C 1 " +
+                                ShellQuoted(part.string()) + " pad 0.05 0.15 gain -n -3";
     const int status = std::system(command.c_str());
     std::error_code ec;
     fs::remove(text, ec);
@@ -111,9 +119,10 @@ int main(int argc, char** argv) {
         nlohmann::json more;
         if (!ReadTable(argv[i], more)) return 1;
         for (const auto& [language, entry] : more["languages"].items()) {
-            if (!table["languages"].contains(language) || !entry.contains("lines") || !entry["lines"].is_object()) {
-                std::fprintf(stderr, "make_voices: %s: '%s' is not a language of %s, or has no lines\n", argv[i],
-                             language.c_str(), argv[1]);
+            if (!table["languages"].contains(language) || !entry.contains("lines") ||
+                !entry["lines"].is_object()) {
+                std::fprintf(stderr, "make_voices: %s: '%s' is not a language of %s, or has no lines\n",
+                             argv[i], language.c_str(), argv[1]);
                 return 1;
             }
             nlohmann::json& lines = table["languages"][language]["lines"];

@@ -110,6 +110,15 @@ TEST_F(SkeletonTest, QueuedAnimationStartsWhenTheFirstEnds) {
     EXPECT_EQ(kid->GetCurrent(0), second);
     Step(0.0625);
     EXPECT_EQ(kid->GetCurrent(0), third);
+
+    // An entry added after a non-looping one has already reached its end starts at once (after
+    // its own delay): there is no end left to wait for.
+    Step(1);
+    ASSERT_EQ(kid->GetCurrent(0), third);
+    auto late = kid->AddAnimation(0, "idle", true, 0.125f);
+    EXPECT_EQ(kid->GetCurrent(0), late);
+    Step(0.25);
+    EXPECT_NEAR(late->trackTime(), 0.125f, 1e-4f) << "the delay counts from the call";
 }
 
 TEST_F(SkeletonTest, DelayTimeScaleAndDurations) {

@@ -15,6 +15,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/input_script.h"
 #include "engine/ui/tests/ui_test_scene.h"
 
 using namespace Engine;
@@ -401,6 +402,49 @@ TEST_F(ColliderPressTest, DragsReachTheObjectOfTheCollider) {
     EXPECT_EQ(got.front(), "down");
     EXPECT_NE(std::find(got.begin(), got.end(), "begin"), got.end());
     EXPECT_EQ(got.back(), "end");
+}
+
+TEST_F(ColliderPressTest, AScriptedTapByNameLandsOnTheColliderNotThePivot) {
+    // A character's pivot is at its feet, its collider above: the object's position is on no
+    // collider at all.
+    struct Case {
+        const char* kind;
+        std::function<void(GameObject*)> add;
+    };
+    const Case cases[] = {
+        {"box",
+         [](GameObject* o) {
+             auto* box = o->AddComponent<BoxCollider2D>();
+             box->offset = {0, 1.5f};
+             box->size = {1, 1};
+         }},
+        {"circle",
+         [](GameObject* o) {
+             auto* circle = o->AddComponent<CircleCollider2D>();
+             circle->offset = {0.5f, 1.5f};
+             circle->radius = 0.4f;
+         }},
+        {"polygon",
+         [](GameObject* o) {
+             o->AddComponent<PolygonCollider2D>()->points = {{-0.5f, 1}, {0.5f, 1}, {0.5f, 2}, {-0.5f, 2}};
+         }},
+    };
+    for (const Case& c : cases) {
+        GameObject* kid = GameObject::Create("Kid");
+        kid->transform()->SetPosition({-1, -1.5f, 0});
+        kid->transform()->SetLocalScale({1.5f, 1.5f, 1});
+        c.add(kid);
+        kid->AddComponent<UiTest::Recorder>();
+        std::string error;
+        auto script =
+            InputScript::Parse(R"([{"type": "tap", "object": "Kid"}, {"type": "wait", "frames": 2}])", error);
+        ASSERT_TRUE(script) << error;
+        InputScriptPlayer::Play(*script);
+        harness.StepFrames(6);
+        EXPECT_EQ(Got(kid), (std::vector<std::string>{"down", "up", "click"})) << c.kind << "\n"
+                                                                               << harness.LogText();
+        Object::DestroyImmediate(kid);
+    }
 }
 
 }  // namespace

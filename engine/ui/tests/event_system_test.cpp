@@ -187,6 +187,21 @@ TEST_F(EventRouting, AFlatPanelWithZScaleZeroIsHitWhereItIsDrawn) {
     EXPECT_FALSE(EventSystem::RaycastUI({60, 60})) << "where the button would be without the panel";
 }
 
+TEST_F(EventRouting, ACollapsedElementIsHitNowhere) {
+    // A button growing in from scale 0 (or folded flat in one axis) covers no area yet.
+    GameObject* o = PlaceImage("Collapsed", {0, 0, 800, 600});
+    const Vector3 scales[] = {{0, 1, 1}, {1, 0, 1}, {0, 0, 1}, {0, 0, 0}};
+    const Vector2 taps[] = {{400, 300}, {0, 0}, {10, 10}, {-10, -10}, {790, 590}};
+    for (Vector3 scale : scales) {
+        o->transform()->SetLocalScale(scale);
+        for (Vector2 tap : taps)
+            EXPECT_FALSE(EventSystem::RaycastUI(tap))
+                << "scale (" << scale.x << ", " << scale.y << ") at (" << tap.x << ", " << tap.y << ")";
+    }
+    o->transform()->SetLocalScale({1, 1, 1});
+    EXPECT_TRUE(EventSystem::RaycastUI({400, 300})) << "unfolded it covers the screen again";
+}
+
 TEST_F(EventRouting, WorldHookGetsWhatTheInterfaceDoesNotCover) {
     GameObject* sprite = GameObject::Create("Sprite");
     auto* worldRecorder = sprite->AddComponent<Recorder>();

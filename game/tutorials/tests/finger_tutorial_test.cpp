@@ -181,6 +181,22 @@ TEST_F(FingerTest, NextStepMovesAnEndlessGestureOnAndHidingKeepsTheUpdateRunning
     EXPECT_TRUE(tapStarted);
 }
 
+TEST_F(FingerTest, ShowingAPausedGestureAnimatesTheFingerAgain) {
+    auto tap = std::make_shared<Tap>(Vector3{0, 0, 0}, true);
+    FingerTutorial tutorial(tap);
+    Finger* finger = tutorial.FingerTransform();
+    ASSERT_NE(finger, nullptr);
+    ASSERT_TRUE(finger->skeleton);
+    tutorial.Play();
+    tap->Pause();
+    EXPECT_EQ(finger->skeleton->timeScale, 0) << "a paused gesture holds the finger's pose";
+    tutorial.Show();
+    EXPECT_EQ(finger->skeleton->timeScale, 1) << "showing plays the gesture again, finger and all";
+    const float before = finger->skeleton->GetCurrent(0)->trackTime();
+    harness().StepSeconds(0.1);
+    EXPECT_GT(finger->skeleton->GetCurrent(0)->trackTime(), before);
+}
+
 TEST_F(FingerTest, StoppingOrHidingADragAndDropDoesNotMoveTheChainOn) {
     for (const bool hide : {false, true}) {
         auto dnd = std::make_shared<DragNDrop>(Vector3{0, 0, 0}, Vector3{2, 0, 0}, 1.f);
