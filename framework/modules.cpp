@@ -18,6 +18,7 @@
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/scene_offer.h"
 #include "framework/scenes/service_fade.h"
+#include "framework/services/remote_config.h"
 #include "framework/ui/canvas_blocker.h"
 #include "framework/ui/warning_panel.h"
 #include "framework/utility/const_settings.h"
@@ -53,6 +54,7 @@ std::vector<Engine::ModuleDef> FrameworkModules() {
         PathInfo::Module(),
         SceneManagement::OfferCatalogue::Module(),
         SceneManagement::SceneLoaderBase::Module(),
+        Services::RemoteConfig::Module(),
         ServiceFade::Module(),
         WarningPanel::Module(),
         CanvasBlocker::Module(),

@@ -77,10 +77,12 @@ TEST(HeadlessRunTest, LogFileHoldsTheStartUpHooksInOrderWithTheirTags) {
     }
     // The framework's hooks first in each phase, then the application's own; the hooks
     // after the first scene follow those before it.
-    const std::vector<std::string> expected = {
-        "NextFrameCall.Init",          "SplashMovie.Play",      "SceneLoaderWindows",
-        "AnalyticsEngineLog.Subscrbe", "SceneOffers",           "PauseManager.StaticAwake",
-        "SceneLoaderBase.StaticAwake", "InitLocalization.Init", "TweenInit.InitDefault"};
+    const std::vector<std::string> expected = {"NextFrameCall.Init",         "SplashMovie.Play",
+                                               "SceneLoaderWindows",         "AnalyticsEngineLog.Subscrbe",
+                                               "ConfigService.Register",     "SceneOffers",
+                                               "PauseManager.StaticAwake",   "SceneLoaderBase.StaticAwake",
+                                               "InitLocalization.Init",      "TweenInit.InitDefault",
+                                               "AnalyticsCloudLog.Subscribe"};
     EXPECT_EQ(hooks, expected) << all;
 }
 

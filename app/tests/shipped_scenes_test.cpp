@@ -1,7 +1,8 @@
 // The shipped game booted on the framework's test boot with every layer's component types, as
 // the program registers them: the start scene into the main menu without an error; the main
 // menu's pause button, pause panel and quit question; its sound toggle muting the game with its
-// off picture; every kid rejoicing when tapped; the play button leading to the school room.
+// off picture; its flag button and language panel; every kid rejoicing when tapped; the play button leading
+// to the school room.
 #include <gtest/gtest.h>
 
 #include "app/registry.h"
@@ -9,7 +10,11 @@
 #include "audio/facade/audio_facade.h"
 #include "engine/anim/skeleton.h"
 #include "engine/core/log.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/input_script.h"
+#include "framework/localization/languages.h"
+#include "framework/localization/localization_manager.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
 #include "framework/ui/dialogue_panel.h"
@@ -94,6 +99,43 @@ TEST_F(MainMenuTest, TheSoundToggleMutesTheGameAndShowsItsOffPicture) {
     ASSERT_TRUE(harness().Tap("SoundToggle"));
     EXPECT_FALSE(Kormo::Audio::AudioControllerBase::IsMuted());
     EXPECT_FALSE(off->activeSelf());
+    EXPECT_FALSE(harness().LogContains(Engine::LogLevel::Error, "")) << harness().LogText();
+}
+
+TEST_F(MainMenuTest, TheFlagButtonSlidesOutTheLanguagesAndAFlagPicksItsLanguage) {
+    auto* panel =
+        Engine::GameObject::FindByPath("Menu Canvas/LanguageSettings/LanguagePanelHolder/LanguagePanel");
+    ASSERT_NE(panel, nullptr);
+    const Languages::Language start = Kormo::LocalizationManager::GetLanguage();
+    const Languages::Language other =
+        start == Languages::Language::English ? Languages::Language::Russian : Languages::Language::English;
+    const float closed = panel->rectTransform()->anchoredPosition.x;
+
+    ASSERT_TRUE(harness().Tap("LanguageButton")) << harness().LogText();
+    harness().StepSeconds(0.5);
+    EXPECT_NEAR(panel->rectTransform()->anchoredPosition.x, closed - 172, 1)
+        << "the panel slides in from the right";
+
+    ASSERT_TRUE(harness().Tap(Languages::Name(other))) << harness().LogText();
+    harness().StepFrames(2);
+    EXPECT_EQ(Kormo::LocalizationManager::GetLanguage(), other);
+    auto chosen = [](Languages::Language lang) {
+        return Engine::GameObject::Find(Languages::Name(lang))
+            ->transform()
+            ->Find("Chosen")
+            ->gameObject()
+            ->activeSelf();
+    };
+    EXPECT_TRUE(chosen(other)) << "the picked flag is marked";
+    EXPECT_FALSE(chosen(start)) << "and only that one";
+    auto* flag = Engine::GameObject::FindByPath("Menu Canvas/LanguageSettings/LanguageButton/Flag");
+    EXPECT_EQ(flag->GetComponent<Engine::Image>()->sprite,
+              Engine::Sprite::Load("Sprites/Flags/" + Languages::Name(other)).texture())
+        << "the button shows the new flag";
+
+    ASSERT_TRUE(harness().Tap("LanguageButton"));
+    harness().StepSeconds(0.5);
+    EXPECT_NEAR(panel->rectTransform()->anchoredPosition.x, closed, 1) << "a second tap slides it away";
     EXPECT_FALSE(harness().LogContains(Engine::LogLevel::Error, "")) << harness().LogText();
 }
 

@@ -79,14 +79,20 @@ std::string MakeVoices(const std::vector<fs::path>& tables, const fs::path& out)
     return (status == 0 ? "" : "FAILED ") + text.str();
 }
 
+// An empty folder of the test's own.
+fs::path FreshDir(const std::string& name) {
+    const fs::path dir = Engine::Testing::TempDir() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
 void WriteTable(const fs::path& table, const nlohmann::json& languages) {
     std::ofstream(table) << nlohmann::json{{"languages", languages}}.dump();
 }
 
 TEST(VoicesTest, ARebuildReadsOnlyTheLinesThatChangedAndDropsTheRemovedOnes) {
-    const fs::path dir = Engine::Testing::TempDir() / "voices_incremental";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshDir("voices_incremental");
     const fs::path table = dir / "voices.json";
     const fs::path english = dir / "Sounds/MultiLanguage/English";
     nlohmann::json languages = {
@@ -122,9 +128,7 @@ TEST(VoicesTest, ARebuildReadsOnlyTheLinesThatChangedAndDropsTheRemovedOnes) {
 
 TEST(VoicesTest, FurtherTablesAddLinesToTheLanguagesOfTheFirst) {
     // A quote and a space in the folder's name reach espeak-ng and sox as one word each.
-    const fs::path dir = Engine::Testing::TempDir() / "it's voice tables";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshDir("it's voice tables");
     const fs::path main = dir / "voices.json";
     const fs::path game = dir / "game.json";
     WriteTable(main, {{"English", {{"voice", "en-us"}, {"lines", {{"Hello", "Hello!"}}}}}});

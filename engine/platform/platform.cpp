@@ -5,6 +5,7 @@
 #include "engine/core/runtime.h"
 #include "engine/platform/engine_analytics.h"
 #include "engine/platform/java_bridge.h"
+#include "engine/platform/remote_services.h"
 
 #include <SDL.h>
 
@@ -385,6 +386,9 @@ ModuleDef PlatformModule() {
     return {.name = "platform", .reset = [] {
                 EngineAnalytics::Reset();
                 JavaBridge::Reset();
+                RemoteConfigClient::DefaultInstance().Reset();
+                RemoteSettings::Reset();
+                AnalyticsService::SetRecorder(nullptr);
                 Platform::Reset();
             }};
 }

@@ -71,9 +71,18 @@ void Toggle::VisitFields(FieldVisitor& v) {
     VisitSelectableFields(v);
     // Before the state, so that the state loaded shows on the mark.
     v.Field("checkmark", checkmark);
+    // The group joins (and leaves) through SetGroup, so that it knows its toggles.
+    Handle<ToggleGroup> group = group_;
+    v.Field("group", group);
+    if (group.Get() != group_.Get()) SetGroup(group.Get());
     bool on = isOn_;
     v.Field("isOn", on);
     SetIsOnWithoutNotify(on);
+}
+
+void Toggle::Awake() {
+    Selectable::Awake();
+    if (GameObject* mark = checkmark.Get()) mark->SetActive(isOn_);
 }
 
 void Toggle::OnDestroy() {

@@ -62,6 +62,8 @@ class ToggleGroup;
 class Toggle : public Selectable, public IPointerClickHandler {
     ENGINE_COMPONENT(Toggle)
     void VisitFields(FieldVisitor& visitor) override;
+    // Shows the mark as the state says, whatever the scene data left it at.
+    void Awake() override;
     void OnDestroy() override;
 
     Event<void(bool)> onValueChanged;

@@ -16,6 +16,9 @@ void RegisterLocalizationTypes() {
     Engine::TypeRegistry::Register<Localization::SlidingPanel>();
     Engine::TypeRegistry::Register<Linker::LanguageTextKey>();
     Engine::TypeRegistry::Register<Linker::SlidingPanel>();
+    // A button opens and shuts the panel.
+    Engine::TypeRegistry::RegisterOperation<Localization::SlidingPanel>(
+        "ShowMenu", &Localization::SlidingPanel::ShowMenu);
 }
 
 }  // namespace Kormo

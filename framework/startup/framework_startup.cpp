@@ -4,12 +4,14 @@
 
 #include <memory>
 
+#include "framework/analytics/analytics_cloud_log.h"
 #include "framework/analytics/analytics_engine_log.h"
 #include "framework/core/next_frame_call.h"
 #include "framework/localization/languages.h"
 #include "framework/localization/localization_resources.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/splash_movie.h"
+#include "framework/services/config_service.h"
 #include "framework/ui/service_message.h"
 #include "framework/ui/warning_panel.h"
 #include "framework/utility/pause_manager.h"
@@ -41,6 +43,9 @@ StartupHooks FrameworkStartupHooks() {
     hooks.Add(StartupPhase::BeforeFirstScene, "SceneLoaderWindows", ConnectLoaderWindows);
     hooks.Add(StartupPhase::BeforeFirstScene, "AnalyticsEngineLog.Subscrbe",
               [] { AnalyticsLog::AnalyticsEngineLog::Subscrbe(); });
+    // The cloud package's configuration service, which remote configuration makes by name.
+    hooks.Add(StartupPhase::BeforeFirstScene, "ConfigService.Register",
+              [] { CloudServices::ConfigService::Register(); });
 
     hooks.Add(StartupPhase::AfterFirstScene, "PauseManager.StaticAwake", [] { PauseManager::StaticAwake(); });
     hooks.Add(StartupPhase::AfterFirstScene, "SceneLoaderBase.StaticAwake",
@@ -49,6 +54,8 @@ StartupHooks FrameworkStartupHooks() {
               [] { Localization::InitLocalization::Init(); });
     hooks.Add(StartupPhase::AfterFirstScene, "TweenInit.InitDefault",
               [] { Initialize::TweenInit::InitDefault(); });
+    hooks.Add(StartupPhase::AfterFirstScene, "AnalyticsCloudLog.Subscribe",
+              [] { AnalyticsLog::AnalyticsCloudLog::Subscribe(); });
     return hooks;
 }
 

@@ -186,6 +186,32 @@ TEST_F(ToggleGroups, LastToggleCannotSwitchOffUnlessAllowed) {
     EXPECT_EQ(changes, (std::vector<std::string>{"0-"}));
 }
 
+TEST_F(Controls, TogglesJoinTheirGroupFromSceneData) {
+    TypeRegistry::Reset();
+    RegisterCoreTypes();
+    TypeRegistry::Register<Toggle>();
+    TypeRegistry::Register<ToggleGroup>();
+    const char* data = R"({"objects": [
+        {"id": 1, "name": "Group", "components": [{"type": "ToggleGroup", "id": 2}]},
+        {"id": 3, "name": "A", "rectTransform": {},
+         "components": [{"type": "Toggle", "id": 4, "fields": {"group": {"ref": 2}, "isOn": true}}]},
+        {"id": 5, "name": "B", "rectTransform": {},
+         "components": [{"type": "Toggle", "id": 6, "fields": {"group": {"ref": 2}, "checkmark": {"ref": 7}}}],
+         "children": [{"id": 7, "name": "BMark"}]}]})";
+    std::string error;
+    ASSERT_TRUE(SceneFile::LoadTextInto(data, "inline", SceneManager::GetActiveScene(), error)) << error;
+    auto* a = GameObject::Find("A")->GetComponent<Toggle>();
+    auto* b = GameObject::Find("B")->GetComponent<Toggle>();
+    auto* group = GameObject::Find("Group")->GetComponent<ToggleGroup>();
+    ASSERT_EQ(group->toggles().size(), 2u);
+    EXPECT_FALSE(GameObject::FindByPath("B/BMark")->activeSelf()) << "an off toggle hides the mark the data showed";
+    b->SetIsOn(true);
+    EXPECT_FALSE(a->isOn()) << "the group keeps one toggle on";
+    b->SetIsOn(false);
+    EXPECT_TRUE(b->isOn()) << "and refuses to switch the last one off";
+    TypeRegistry::Reset();
+}
+
 TEST_F(ToggleGroups, LeavingTheGroupMakesATogglefree) {
     toggles[1]->SetGroup(nullptr);
     toggles[1]->SetIsOn(true);

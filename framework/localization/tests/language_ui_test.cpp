@@ -136,10 +136,12 @@ TEST_F(LanguageUiTest, AProjectOfferingOneLanguageHidesTheLanguageSettings) {
 
 TEST_F(LanguageUiTest, TogglesPickTheirLanguageAndFollowAChoiceMadeElsewhere) {
     std::vector<Engine::Toggle*> toggles;
+    auto* group = UiObject("Group")->AddComponent<Engine::ToggleGroup>();
     for (Language lang : {Language::English, Language::Russian, Language::Greek}) {
         Engine::GameObject* o = UiObject(Languages::Name(lang));
         o->SetActive(false);
         toggles.push_back(o->AddComponent<Engine::Toggle>());
+        toggles.back()->SetGroup(group);
         o->AddComponent<LangToggle>()->lang = lang;
         o->SetActive(true);
     }
@@ -150,6 +152,10 @@ TEST_F(LanguageUiTest, TogglesPickTheirLanguageAndFollowAChoiceMadeElsewhere) {
     toggles[1]->SetIsOn(true);
     harness->StepFrames(1);
     EXPECT_EQ(LocalizationManager::GetLanguage(), Language::Russian);
+    EXPECT_FALSE(toggles[0]->isOn());
+    harness->StepSeconds(1);
+    EXPECT_FALSE(toggles[0]->isOn()) << "one language is chosen at a time";
+    EXPECT_TRUE(toggles[1]->isOn());
 
     Switch(Language::English);
     EXPECT_TRUE(toggles[0]->isOn());
