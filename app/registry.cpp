@@ -10,6 +10,7 @@
 #include "game/hub/hub_types.h"
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/minigames/pilot/pilot_types.h"
+#include "game/minigames/roadrepair/road_repair_types.h"
 #include "game/scenes/scenes_types.h"
 #include "game/shell/shell_ui_types.h"
 #include "game/toolkit/motion_types.h"
@@ -34,6 +35,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::SchoolRoom::RegisterHubTypes);
     modules.push_back(Game::RegisterShellUITypes);
     modules.push_back(Game::Librarian::RegisterLibrarianTypes);
+    modules.push_back(Game::RoadRepair::RegisterRoadRepairTypes);
     modules.push_back(Game::Pilot::RegisterPilotTypes);
     return modules;
 }

@@ -39,6 +39,28 @@ bool HasErrors(const std::string& log) {
     return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
 }
 
+// The board shows the built professions in a shuffled order: the round-trip script with its
+// tap on the button that leads to the library with this seed.
+std::string LibraryRoute(int seed) {
+    std::ifstream in(ScriptPath("hub_to_library_and_back.json"));
+    const nlohmann::json round = nlohmann::json::parse(in);
+    const std::string path = TestPath("library_route.json");
+    for (int button = 1; button <= 9; ++button) {
+        nlohmann::json script = round;
+        for (auto& step : script["steps"])
+            if (step.value("object", "").starts_with("Profession Button"))
+                step["object"] = "Profession Button " + std::to_string(button);
+        std::ofstream(path) << script.dump();
+        const std::string log = TestPath("library_probe.log");
+        if (RunProgram("--headless --seed " + std::to_string(seed) + " --frames 1500 --log-file " + log +
+                       " --input-script " + path) != 0)
+            continue;
+        const std::vector<std::string> scenes = ActiveScenes(ReadText(log));
+        if (std::find(scenes.begin(), scenes.end(), "LibraryGame") != scenes.end()) return path;
+    }
+    return ScriptPath("hub_to_library_and_back.json");
+}
+
 // The school room's green board fills the middle of the picture.
 void ExpectSchoolRoom(const std::string& png) {
     const auto board = PixelOf(png, 640, 250);
@@ -51,7 +73,7 @@ TEST(LibraryScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreeVisitors
     const std::string end = TestPath("round_trip_end.png");
     std::string out;
     ASSERT_EQ(RunProgram("--headless --seed 5 --frames 3800 --log-file " + log + " --screenshot " + end +
-                             " --input-script " + ScriptPath("hub_to_library_and_back.json"),
+                             " --input-script " + LibraryRoute(5),
                          &out),
               0)
         << out;
@@ -93,7 +115,7 @@ TEST(LibraryScriptTest, TheLibraryAloneShowsTheWishAndServesThreeVisitors) {
 // screen, which serve visitors, pick professions and kids in the school room, and go round the
 // hub and the library again and again; the run ends cleanly with nothing logged as an error.
 TEST(LibraryScriptTest, TenMinutesOfRandomTapsFromTheHubThroughTheLibraryAndBackAgain) {
-    std::ifstream in(ScriptPath("hub_to_library_and_back.json"));
+    std::ifstream in(LibraryRoute(9));
     const nlohmann::json round = nlohmann::json::parse(in);
     nlohmann::json steps = nlohmann::json::array();
     for (const auto& step : round["steps"]) {
@@ -102,11 +124,18 @@ TEST(LibraryScriptTest, TenMinutesOfRandomTapsFromTheHubThroughTheLibraryAndBack
     }
     std::mt19937 random(23);
     std::uniform_real_distribution<float> x(-8.5f, 8.5f), y(-4.8f, 4.8f), wait(0.1f, 0.6f);
+    // A game that random taps cannot finish (one that wants drags) is left by the back key,
+    // pressed now and then as a child would.
+    float nextBack = 45;
     for (float t = 0; t < 600;) {
         steps.push_back({{"type", "tap"}, {"world", {x(random), y(random)}}});
         const float w = wait(random);
         steps.push_back({{"type", "wait"}, {"seconds", w}});
         t += w + 2.f / 60.f;
+        if (t >= nextBack) {
+            steps.push_back({{"type", "key"}, {"key", "Escape"}});
+            nextBack += 45;
+        }
     }
     const std::string script = TestPath("soak.json");
     std::ofstream(script) << nlohmann::json{{"steps", steps}}.dump();

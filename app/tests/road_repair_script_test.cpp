@@ -1,0 +1,207 @@
+// The road repair played by the program itself from input scripts: the whole round trip from
+// the boot through the main menu, the school room's board and a kid, through the intro, three
+// drilled and filled pits, the roller and the painter, to the outro and back in the school
+// room; and the scene on its own, with pictures of its main moments.
+//
+// The pits are drawn at random and the walks differ with the pit, so the script does not know
+// which pit is where in time: it taps every pit's place again and again, and then carries
+// shovelfuls, in alternating blocks. Taps and drags that land in the wrong phase touch nothing
+// (a pit nobody listens to, the shovel game's backdrop, the grass), so the blocks add up to a
+// whole play whatever was drawn.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/tests/program_run.h"
+
+namespace {
+
+using nlohmann::json;
+using Professions::Testing::ActiveScenes;
+using Professions::Testing::PixelOf;
+using Professions::Testing::ReadText;
+using Professions::Testing::RunProgram;
+using Professions::Testing::ScriptPath;
+using Professions::Testing::TestPath;
+
+bool HasErrors(const std::string& log) {
+    return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
+}
+
+// World units on the 1280x720 screen once the camera rests on the road (size 5 at the origin).
+json Screen(float x, float y) {
+    return json::array({640 + 72 * x, 360 + 72 * y});
+}
+json Wait(double seconds) {
+    return {{"type", "wait"}, {"seconds", seconds}};
+}
+json TapWorld(float x, float y) {
+    return {{"type", "tap"}, {"world", {x, y}}};
+}
+json DragWorld(std::vector<std::pair<float, float>> points, double seconds) {
+    json list = json::array();
+    for (auto [x, y] : points) list.push_back(Screen(x, y));
+    return {{"type", "drag"}, {"points", list}, {"seconds", seconds}};
+}
+
+constexpr std::pair<float, float> kPits[] = {
+    {-5.4f, -0.95f}, {-2.6f, -3.15f}, {0.4f, -0.95f}, {3.3f, -3.15f}, {6.1f, -0.95f}};
+
+// The intro, then the whole game of the road.
+void AppendRoadRepair(json& steps) {
+    steps.push_back(Wait(8));
+    for (int block = 0; block < 6; ++block) {
+        // Choosing and drilling: every pit's place, once every 1.25 s, for 12.5 s.
+        for (int round = 0; round < 10; ++round)
+            for (auto [x, y] : kPits) {
+                steps.push_back(TapWorld(x, y));
+                steps.push_back(Wait(0.22));
+            }
+        // Shovelfuls from the heap to the pit.
+        for (int i = 0; i < 6; ++i) {
+            steps.push_back(
+                DragWorld({{0.2f, 1.6f}, {-3.8f, -0.3f}, {-3.8f, -0.4f}, {4.2f, -0.9f}, {4.2f, -1.0f}}, 1.2));
+            steps.push_back(Wait(0.4));
+        }
+    }
+    // The roller: both lanes in both directions, three times over.
+    for (int round = 0; round < 3; ++round)
+        for (bool ltr : {true, false})
+            for (float y : {-0.65f, -2.85f}) {
+                const float from = ltr ? -6.6f : 6.6f;
+                steps.push_back(DragWorld({{from, y}, {ltr ? 8.5f : -8.5f, y}}, 0.8));
+                steps.push_back(Wait(2.8));
+            }
+    // The painter, then the outro.
+    for (int i = 0; i < 2; ++i) {
+        steps.push_back(DragWorld({{-6.8f, -1.6f}, {8.8f, -1.6f}}, 1.2));
+        steps.push_back(Wait(3));
+    }
+    steps.push_back(Wait(8));
+}
+
+// The way from the boot to the board and a kid, tapping the board's button `button`.
+json HubSteps(int button) {
+    std::ifstream in(ScriptPath("hub_to_library_and_back.json"));
+    const json round = json::parse(in);
+    json steps = json::array();
+    for (const auto& step : round["steps"]) {
+        if (step.value("object", "").starts_with("Shelf")) break;
+        json s = step;
+        if (s.value("object", "").starts_with("Profession Button"))
+            s["object"] = "Profession Button " + std::to_string(button);
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+std::string WriteScript(const std::string& name, const json& steps) {
+    const std::string path = TestPath(name);
+    std::ofstream(path) << json{{"steps", steps}}.dump();
+    return path;
+}
+
+// The board shows the professions in a shuffled order: the button that leads to the road
+// repair with this seed, or 0.
+int RoadRepairButton(int seed) {
+    for (int button = 1; button <= 9; ++button) {
+        json steps = HubSteps(button);
+        steps.push_back(Wait(2));
+        const std::string log = TestPath("probe.log");
+        std::string out;
+        if (RunProgram("--headless --seed " + std::to_string(seed) + " --frames 1500 --log-file " + log +
+                           " --input-script " + WriteScript("probe.json", steps),
+                       &out) != 0)
+            continue;
+        for (const std::string& scene : ActiveScenes(ReadText(log)))
+            if (scene == "RoadRepair") return button;
+    }
+    return 0;
+}
+
+// Each run ends some seconds after the return to the school room, before the school room
+// chooses a profession by itself and moves on.
+TEST(RoadRepairScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheNewRoadAndBack) {
+    const int button = RoadRepairButton(5);
+    ASSERT_GT(button, 0) << "no button of the board leads to the road repair";
+    json steps = HubSteps(button);
+    AppendRoadRepair(steps);
+    const std::string log = TestPath("road_trip.log");
+    const std::string end = TestPath("road_trip_end.png");
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 12700 --log-file " + log + " --screenshot " + end +
+                             " --input-script " + WriteScript("road_trip.json", steps),
+                         &out),
+              0)
+        << out;
+    const std::string text = ReadText(log);
+    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "RoadRepair",
+                                               "SchoolRoom"};
+    EXPECT_EQ(ActiveScenes(text), expected) << text;
+    EXPECT_FALSE(HasErrors(text)) << text;
+    const auto board = PixelOf(end, 640, 250);
+    EXPECT_GT(board[1], board[0] + 40)
+        << "the green board of the school room, got " << board[0] << "," << board[1] << "," << board[2];
+}
+
+// The scene alone: pictures of the intro, the street waiting for a pit, the shovel game and the
+// end, each checked for what a child should see there.
+TEST(RoadRepairScriptTest, TheRoadAloneShowsItsMomentsAndEndsInTheSchoolRoom) {
+    json steps = json::array();
+    AppendRoadRepair(steps);
+    const std::string script = WriteScript("road.json", steps);
+    struct Moment {
+        const char* name;
+        int frame;
+        int x, y;
+        // The colour expected there, each channel within 40.
+        std::array<int, 3> colour;
+        const char* what;
+    };
+    // Pixels from the top-left corner.
+    const Moment moments[] = {
+        {"road_intro.png",
+         60,
+         640,
+         700,
+         {0x5b, 0x60, 0x68},
+         "the road at the bottom while the camera is high"},
+        {"road_choice.png",
+         560,
+         640,
+         700,
+         {0xd8, 0xcf, 0xc0},
+         "the sidewalk at the bottom once the camera rests"},
+        {"road_shovel.png", 1350, 1100, 150, {0xff, 0xf3, 0xd6}, "the shovel game's light backdrop"},
+    };
+    for (const Moment& m : moments) {
+        const std::string png = TestPath(m.name);
+        std::string out;
+        ASSERT_EQ(RunProgram("--headless --seed 5 --scene RoadRepair --frames " + std::to_string(m.frame) +
+                                 " --screenshot " + png + " --input-script " + script,
+                             &out),
+                  0)
+            << out;
+        const auto p = PixelOf(png, m.x, m.y);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(p[static_cast<std::size_t>(i)], m.colour[static_cast<std::size_t>(i)], 40)
+                << m.what << " in " << m.name << ": got " << p[0] << "," << p[1] << "," << p[2];
+    }
+    const std::string log = TestPath("road.log");
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --seed 5 --scene RoadRepair --frames 11600 --log-file " + log +
+                             " --input-script " + script,
+                         &out),
+              0)
+        << out;
+    const std::string text = ReadText(log);
+    const std::vector<std::string> expected = {"RoadRepair", "SchoolRoom"};
+    EXPECT_EQ(ActiveScenes(text), expected) << text;
+    EXPECT_FALSE(HasErrors(text)) << text;
+}
+
+}  // namespace

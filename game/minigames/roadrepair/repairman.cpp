@@ -1,0 +1,188 @@
+// The repairman behind repairman.h.
+#include "game/minigames/roadrepair/repairman.h"
+
+#include <cmath>
+
+#include "engine/core/fields.h"
+
+namespace Game::RoadRepair {
+
+namespace {
+
+Engine::Handle<Engine::Object> Owner(Engine::Component& c) {
+    return Engine::Handle<Engine::Object>(c.gameObject());
+}
+
+}  // namespace
+
+void RepairmanAnimationController::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("skeleton", skeleton);
+    v.Field("idleAnimation", idleAnimation);
+    v.Field("idleWithDrillAnimation", idleWithDrillAnimation);
+    v.Field("moveAnimation", moveAnimation);
+    v.Field("showDrillAnimation", showDrillAnimation);
+    v.Field("hideDrillAnimation", hideDrillAnimation);
+    v.Field("drillAnimation", drillAnimation);
+    v.Field("handsUpAnimation", handsUpAnimation);
+}
+
+void RepairmanAnimationController::PlayAnimation(const std::string& name, bool loop) {
+    if (Engine::SkeletonAnimation* s = skeleton.Get()) s->SetAnimation(0, name, loop);
+}
+
+void ShowDrill::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("drillObject", drillObject);
+    v.Field("drillSortingGroup", drillSortingGroup);
+    v.Field("showTime", showTime);
+    v.Field("visibleOrder", visibleOrder);
+    v.Field("enableDrillDelay", enableDrillDelay);
+    v.Field("changeSortingOrderDelay", changeSortingOrderDelay);
+}
+
+void ShowDrill::Show(std::function<void()> onComplete) {
+    Engine::Handle<ShowDrill> self(this);
+    Engine::Tween::DelayedCall(
+        enableDrillDelay,
+        [self] {
+            if (self && self->drillObject) self->drillObject->SetActive(true);
+        },
+        true, gameObject());
+    Engine::Tween::DelayedCall(
+        changeSortingOrderDelay,
+        [self] {
+            if (self && self->drillSortingGroup) self->drillSortingGroup->sortingOrder = self->visibleOrder;
+        },
+        true, gameObject());
+    Engine::Tween::DelayedCall(
+        showTime,
+        [done = std::move(onComplete)] {
+            if (done) done();
+        },
+        true, gameObject());
+}
+
+void HideDrill::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("drillObject", drillObject);
+    v.Field("drillSortingGroup", drillSortingGroup);
+    v.Field("hideTime", hideTime);
+    v.Field("hidenOrder", hidenOrder);
+    v.Field("disableDrillDelay", disableDrillDelay);
+    v.Field("changeSortingOrderDelay", changeSortingOrderDelay);
+}
+
+void HideDrill::Hide(std::function<void()> onComplete) {
+    Engine::Handle<HideDrill> self(this);
+    Engine::Tween::DelayedCall(
+        disableDrillDelay,
+        [self] {
+            if (self && self->drillObject) self->drillObject->SetActive(false);
+        },
+        true, gameObject());
+    Engine::Tween::DelayedCall(
+        changeSortingOrderDelay,
+        [self] {
+            if (self && self->drillSortingGroup) self->drillSortingGroup->sortingOrder = self->hidenOrder;
+        },
+        true, gameObject());
+    Engine::Tween::DelayedCall(
+        hideTime,
+        [done = std::move(onComplete)] {
+            if (done) done();
+        },
+        true, gameObject());
+}
+
+void Repairman::VisitFields(Engine::FieldVisitor& v) {
+    v.Field("defaultPosition", defaultPosition);
+    v.Field("animations", animations);
+    v.Field("showDrill", showDrill);
+    v.Field("hideDrill", hideDrill);
+    v.Field("flipTime", flipTime);
+    v.Field("moveSpeed", moveSpeed);
+}
+
+Move Repairman::MoveTo(Engine::Transform* to) {
+    if (animations) animations->Move();
+    Engine::Transform* self = transform();
+    const Engine::Vector3 from = self->position();
+    const Engine::Vector3 end = to ? to->position() : from;
+    const bool right = from.x < end.x;
+    if (right) Flip();
+    const Engine::Vector3 d = end - from;
+    const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    Move move(moveSpeed > 0 ? distance / moveSpeed : 0, self, end, Engine::Ease::Linear);
+    Engine::Handle<Repairman> handle(this);
+    move.OnComplete([handle] {
+        if (handle) handle->Idle();
+    });
+    if (right)
+        move.OnComplete([handle] {
+            if (handle) handle->Flip();
+        });
+    return move;
+}
+
+void Repairman::MoveOut() {
+    MoveTo(defaultPosition.Get());
+}
+
+void Repairman::Idle() {
+    if (!animations) return;
+    if (withDrill)
+        animations->IdleWithDrill();
+    else
+        animations->Idle();
+}
+
+void Repairman::Drill() {
+    if (animations) animations->Drill();
+}
+
+void Repairman::HandsUp() {
+    if (animations) animations->HandsUp();
+}
+
+void Repairman::ShowDrill(std::function<void()> onComplete) {
+    withDrill = true;
+    if (animations) animations->PlayAnimation(animations->showDrillAnimation, false);
+    Engine::Handle<Repairman> handle(this);
+    auto done = [handle, onComplete = std::move(onComplete)] {
+        if (!handle) return;
+        handle->Idle();
+        if (onComplete) onComplete();
+    };
+    if (showDrill)
+        showDrill->Show(std::move(done));
+    else
+        done();
+}
+
+void Repairman::HideDrill(std::function<void()> onComplete) {
+    withDrill = false;
+    if (animations) animations->PlayAnimation(animations->hideDrillAnimation, false);
+    Engine::Handle<Repairman> handle(this);
+    auto done = [handle, onComplete = std::move(onComplete)] {
+        if (!handle) return;
+        handle->Idle();
+        if (onComplete) onComplete();
+    };
+    if (hideDrill)
+        hideDrill->Hide(std::move(done));
+    else
+        done();
+}
+
+void Repairman::Flip() {
+    turn_ = std::fmod(turn_ + 180.f, 360.f);
+    Engine::Transform* self = transform();
+    Engine::Vector3 end = self->localEulerAngles();
+    end.y = turn_;
+    flip_.Kill();
+    if (flipTime <= 0) {
+        self->SetLocalEulerAngles(end);
+        return;
+    }
+    flip_ = Engine::Tween::LocalRotate(self, end, flipTime).SetLink(Owner(*this));
+}
+
+}  // namespace Game::RoadRepair
