@@ -112,7 +112,7 @@ TEST(RoadRepairScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheNewRoad
     const std::string log = TestPath("road_trip.log");
     const std::string end = TestPath("road_trip_end.png");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 12700 --log-file " + log + " --screenshot " + end +
+    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 12950 --log-file " + log + " --screenshot " + end +
                              " --input-script " + WriteScript("road_trip.json", steps),
                          &out),
               0)

@@ -1,0 +1,128 @@
+// The pilot game played by the program itself from an input script: the whole round trip from
+// the boot through the main menu, the school room's board and a kid into the pilot's flight,
+// its lesson and the flight played by pressing the arrows, the landing and back in the school
+// room, with pictures of the lesson, the flight, the landing and the end.
+//
+// The board shuffles its professions by the seed, so the test first looks for a seed whose
+// first board button leads to the pilot and the frame at which the flight game starts; the
+// script's taps then fall inside the pilot scene however many professions the board offers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/tests/program_run.h"
+
+namespace {
+
+using Professions::Testing::ActiveScenes;
+using Professions::Testing::PixelOf;
+using Professions::Testing::ReadText;
+using Professions::Testing::RunProgram;
+using Professions::Testing::ScriptPath;
+using Professions::Testing::TestPath;
+
+constexpr double kFps = 60;
+// The index of the marker wait in the script: the steps before it reach the pilot scene.
+constexpr std::size_t kMarker = 17;
+
+bool HasErrors(const std::string& log) {
+    return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
+}
+
+// The scenes a run of `frames` frames went through.
+std::vector<std::string> ScenesAfter(int seed, int frames, const std::string& script) {
+    const std::string log = TestPath("probe.log");
+    std::remove(log.c_str());
+    RunProgram("--headless --seed " + std::to_string(seed) + " --frames " + std::to_string(frames) +
+               " --log-file " + log + " --input-script " + script);
+    return ActiveScenes(ReadText(log));
+}
+
+bool InPilot(const std::vector<std::string>& scenes) {
+    return !scenes.empty() && scenes.back() == "Pilot";
+}
+
+TEST(PilotScriptTest, TheWholeRoundTripFromTheBootThroughTheHubIntoTheFlightAndBack) {
+    std::ifstream in(ScriptPath("hub_to_pilot_and_back.json"));
+    nlohmann::json script = nlohmann::json::parse(in);
+    ASSERT_GT(script["steps"].size(), kMarker);
+    double before = 0;
+    for (std::size_t i = 0; i < kMarker; ++i) {
+        const auto& step = script["steps"][i];
+        before += step["type"] == "wait" ? step["seconds"].get<double>() : 2 / kFps;
+    }
+    nlohmann::json prefix = script;
+    prefix["steps"].erase(prefix["steps"].begin() + static_cast<long>(kMarker), prefix["steps"].end());
+    const std::string probe = TestPath("pilot_probe.json");
+    std::ofstream(probe) << prefix.dump();
+
+    int seed = 0;
+    for (int s = 1; s <= 200 && !seed; ++s)
+        if (InPilot(ScenesAfter(s, static_cast<int>((before + 12) * kFps), probe))) seed = s;
+    ASSERT_NE(seed, 0) << "no seed puts the pilot on the first board button";
+
+    // The first frame in the pilot scene: the first kid tap chooses, so it comes within the
+    // last taps of the prefix or up to 12 s after them.
+    int lo = static_cast<int>((before - 3) * kFps), hi = static_cast<int>((before + 12) * kFps);
+    ASSERT_FALSE(InPilot(ScenesAfter(seed, lo, probe))) << "the pilot starts after the kid is chosen";
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        (InPilot(ScenesAfter(seed, mid, probe)) ? hi : lo) = mid;
+    }
+    const double start = hi / kFps;
+    script["steps"][kMarker]["seconds"] = std::max(start + 1 - before, 0.1);
+    const std::string full = TestPath("hub_to_pilot.json");
+    std::ofstream(full) << script.dump();
+
+    const auto run = [&](double seconds, const std::string& png, const std::string& log) {
+        std::string out;
+        const int rc =
+            RunProgram("--headless --seed " + std::to_string(seed) + " --frames " +
+                           std::to_string(static_cast<int>(seconds * kFps)) + " --screenshot " + png +
+                           (log.empty() ? "" : " --log-file " + log) + " --input-script " + full,
+                       &out);
+        EXPECT_EQ(rc, 0) << out;
+    };
+
+    // The lesson: the finger on the bright up button, its slide done.
+    const std::string lesson = TestPath("pilot_lesson.png");
+    run(start + 6.2, lesson, "");
+    const auto upButton = PixelOf(lesson, 1147, 261);
+    EXPECT_TRUE(upButton[0] > 200 && upButton[2] < 100)
+        << "the orange up button, got " << upButton[0] << "," << upButton[1] << "," << upButton[2];
+
+    // Mid-flight: the dial's green sector past its half.
+    const std::string flight = TestPath("pilot_flight.png");
+    run(start + 33, flight, "");
+    const auto dial = PixelOf(flight, 120, 92);
+    EXPECT_GT(dial[1], dial[0] + 40) << "the dial's green fill, got " << dial[0] << "," << dial[1] << ","
+                                     << dial[2];
+
+    // The landing: the airport's grey runway is back under the plane.
+    const std::string landing = TestPath("pilot_landing.png");
+    run(start + 59, landing, "");
+    const auto runway = PixelOf(landing, 900, 626);
+    EXPECT_TRUE(runway[0] > 90 && runway[0] < 130 && std::abs(runway[0] - runway[2]) < 20)
+        << "the grey runway, got " << runway[0] << "," << runway[1] << "," << runway[2];
+
+    // The end, back in the school room: its green board.
+    const std::string log = TestPath("pilot_round_trip.log");
+    const std::string end = TestPath("pilot_end.png");
+    run(start + 72, end, log);
+    const std::string text = ReadText(log);
+    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "Pilot", "SchoolRoom"};
+    EXPECT_EQ(ActiveScenes(text), expected) << text;
+    EXPECT_FALSE(HasErrors(text)) << text;
+    const auto board = PixelOf(end, 640, 250);
+    EXPECT_GT(board[1], board[0] + 40)
+        << "the green board of the school room, got " << board[0] << "," << board[1] << "," << board[2];
+}
+
+}  // namespace
