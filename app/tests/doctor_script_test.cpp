@@ -17,15 +17,14 @@
 namespace {
 
 using Professions::Testing::ActiveScenes;
+using Professions::Testing::ExpectSchoolRoom;
+using Professions::Testing::HasErrors;
 using Professions::Testing::PixelOf;
 using Professions::Testing::ReadText;
+using Professions::Testing::Rgb;
 using Professions::Testing::RunProgram;
 using Professions::Testing::ScriptPath;
 using Professions::Testing::TestPath;
-
-bool HasErrors(const std::string& log) {
-    return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
-}
 
 // The shipped assets with a build list of the hub and the doctor's room only, so that the
 // board offers the doctor alone whatever other games the build holds.
@@ -46,16 +45,6 @@ std::string DoctorOnlyAssets() {
     build["scenes"] = kept;
     std::ofstream(dir / "build.json") << build.dump();
     return " --assets " + dir.string();
-}
-
-std::string Rgb(const std::array<int, 3>& p) {
-    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
-}
-
-// The school room's green board fills the middle of the picture.
-void ExpectSchoolRoom(const std::string& png) {
-    const auto board = PixelOf(png, 640, 250);
-    EXPECT_GT(board[1], board[0] + 40) << "the green board of the school room, got " << Rgb(board);
 }
 
 TEST(DoctorScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreePatientsAndBack) {

@@ -15,25 +15,14 @@
 namespace {
 
 using Professions::Testing::ActiveScenes;
+using Professions::Testing::ExpectSchoolRoom;
+using Professions::Testing::HasErrors;
 using Professions::Testing::PixelOf;
 using Professions::Testing::ReadText;
+using Professions::Testing::Rgb;
 using Professions::Testing::RunProgram;
 using Professions::Testing::ScriptPath;
 using Professions::Testing::TestPath;
-
-bool HasErrors(const std::string& log) {
-    return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
-}
-
-std::string Rgb(const std::array<int, 3>& p) {
-    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
-}
-
-// The school room's green board fills the middle of the picture.
-void ExpectSchoolRoom(const std::string& png) {
-    const auto board = PixelOf(png, 640, 250);
-    EXPECT_GT(board[1], board[0] + 40) << "the green board of the school room, got " << Rgb(board);
-}
 
 TEST(FiremanScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToEveryWindowPutOutAndBack) {
     const std::string log = TestPath("fireman_round_trip.log");

@@ -29,22 +29,13 @@
 namespace {
 
 using Professions::Testing::ActiveScenes;
+using Professions::Testing::ExpectSchoolRoom;
+using Professions::Testing::HasErrors;
 using Professions::Testing::PixelOf;
 using Professions::Testing::ReadText;
 using Professions::Testing::RunProgram;
 using Professions::Testing::ScriptPath;
 using Professions::Testing::TestPath;
-
-bool HasErrors(const std::string& log) {
-    return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
-}
-
-// The school room's green board fills the middle of the picture.
-void ExpectSchoolRoom(const std::string& png) {
-    const auto board = PixelOf(png, 640, 250);
-    EXPECT_GT(board[1], board[0] + 40)
-        << "the green board of the school room, got " << board[0] << "," << board[1] << "," << board[2];
-}
 
 TEST(LibraryScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreeVisitorsAndBack) {
     const std::string log = TestPath("round_trip.log");

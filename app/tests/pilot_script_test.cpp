@@ -3,9 +3,9 @@
 // its lesson and the flight played by pressing the arrows, the landing and back in the school
 // room, with pictures of the lesson, the flight, the landing and the end.
 //
-// The board shuffles its professions by the seed, so the test first looks for a seed whose
-// first board button leads to the pilot and the frame at which the flight game starts; the
-// script's taps then fall inside the pilot scene however many professions the board offers.
+// The script taps the pilot on the board by name; the test first finds the frame at which the
+// flight game starts, so that the script's taps fall inside the pilot scene however long the
+// school room takes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +22,8 @@
 namespace {
 
 using Professions::Testing::ActiveScenes;
+using Professions::Testing::ExpectSchoolRoom;
+using Professions::Testing::HasErrors;
 using Professions::Testing::PixelOf;
 using Professions::Testing::ReadText;
 using Professions::Testing::RunProgram;
@@ -31,10 +33,6 @@ using Professions::Testing::TestPath;
 constexpr double kFps = 60;
 // The index of the marker wait in the script: the steps before it reach the pilot scene.
 constexpr std::size_t kMarker = 17;
-
-bool HasErrors(const std::string& log) {
-    return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
-}
 
 // The scenes a run of `frames` frames went through.
 std::vector<std::string> ScenesAfter(int seed, int frames, const std::string& script) {
@@ -63,10 +61,9 @@ TEST(PilotScriptTest, TheWholeRoundTripFromTheBootThroughTheHubIntoTheFlightAndB
     const std::string probe = TestPath("pilot_probe.json");
     std::ofstream(probe) << prefix.dump();
 
-    int seed = 0;
-    for (int s = 1; s <= 200 && !seed; ++s)
-        if (InPilot(ScenesAfter(s, static_cast<int>((before + 12) * kFps), probe))) seed = s;
-    ASSERT_NE(seed, 0) << "no seed puts the pilot on the first board button";
+    const int seed = 5;
+    ASSERT_TRUE(InPilot(ScenesAfter(seed, static_cast<int>((before + 12) * kFps), probe)))
+        << "the board's pilot leads to the flight";
 
     // The first frame in the pilot scene: the first kid tap chooses, so it comes within the
     // last taps of the prefix or up to 12 s after them.
@@ -120,9 +117,7 @@ TEST(PilotScriptTest, TheWholeRoundTripFromTheBootThroughTheHubIntoTheFlightAndB
     const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "Pilot", "SchoolRoom"};
     EXPECT_EQ(ActiveScenes(text), expected) << text;
     EXPECT_FALSE(HasErrors(text)) << text;
-    const auto board = PixelOf(end, 640, 250);
-    EXPECT_GT(board[1], board[0] + 40)
-        << "the green board of the school room, got " << board[0] << "," << board[1] << "," << board[2];
+    ExpectSchoolRoom(end);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The app tests' shared support behind program_run.h.
 #include "app/tests/program_run.h"
 
+#include <gtest/gtest.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -77,6 +79,19 @@ std::vector<std::string> ActiveScenes(const std::string& log) {
         if (auto at = line.find(marker); at != std::string::npos)
             scenes.push_back(line.substr(at + marker.size()));
     return scenes;
+}
+
+bool HasErrors(const std::string& log) {
+    return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
+}
+
+std::string Rgb(const std::array<int, 3>& pixel) {
+    return std::to_string(pixel[0]) + "," + std::to_string(pixel[1]) + "," + std::to_string(pixel[2]);
+}
+
+void ExpectSchoolRoom(const std::string& png) {
+    const auto board = PixelOf(png, 340, 215);
+    EXPECT_GT(board[1], board[0] + 40) << "the green board of the school room, got " << Rgb(board);
 }
 
 }  // namespace Professions::Testing

@@ -30,5 +30,12 @@ double Rms(const Engine::AudioClip& clip, double from = 0,
            double to = std::numeric_limits<double>::infinity());
 // The scenes a log reports as active ("Active scene: <name>"), in order.
 std::vector<std::string> ActiveScenes(const std::string& log);
+// Whether a log holds an error or an exception line.
+bool HasErrors(const std::string& log);
+// A pixel as "r,g,b".
+std::string Rgb(const std::array<int, 3>& pixel);
+// Expects the school room's green board on a screenshot, at a corner of it that neither the
+// board's buttons nor the big icon of a chosen profession cover (its left edge, between the rows).
+void ExpectSchoolRoom(const std::string& png);
 
 }  // namespace Professions::Testing

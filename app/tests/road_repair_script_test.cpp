@@ -22,15 +22,13 @@ namespace {
 
 using nlohmann::json;
 using Professions::Testing::ActiveScenes;
+using Professions::Testing::ExpectSchoolRoom;
+using Professions::Testing::HasErrors;
 using Professions::Testing::PixelOf;
 using Professions::Testing::ReadText;
 using Professions::Testing::RunProgram;
 using Professions::Testing::ScriptPath;
 using Professions::Testing::TestPath;
-
-bool HasErrors(const std::string& log) {
-    return log.find("[Error]") != std::string::npos || log.find("[Exception]") != std::string::npos;
-}
 
 // World units on the 1280x720 screen once the camera rests on the road (size 5 at the origin).
 json Screen(float x, float y) {
@@ -122,9 +120,7 @@ TEST(RoadRepairScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheNewRoad
                                                "SchoolRoom"};
     EXPECT_EQ(ActiveScenes(text), expected) << text;
     EXPECT_FALSE(HasErrors(text)) << text;
-    const auto board = PixelOf(end, 640, 250);
-    EXPECT_GT(board[1], board[0] + 40)
-        << "the green board of the school room, got " << board[0] << "," << board[1] << "," << board[2];
+    ExpectSchoolRoom(end);
 }
 
 // The scene alone: pictures of the intro, the street waiting for a pit, the shovel game and the
