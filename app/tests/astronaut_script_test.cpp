@@ -22,6 +22,7 @@
 namespace {
 
 using Professions::Testing::ActiveScenes;
+using Professions::Testing::ExpectRoundTrip;
 using Professions::Testing::ExpectSchoolRoom;
 using Professions::Testing::HasErrors;
 using Professions::Testing::PixelOf;
@@ -32,20 +33,7 @@ using Professions::Testing::ScriptPath;
 using Professions::Testing::TestPath;
 
 TEST(AstronautScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheSpaceshipAndBack) {
-    const std::string log = TestPath("astronaut_round_trip.log");
-    const std::string end = TestPath("astronaut_round_trip_end.png");
-    std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 4300 --log-file " + log + " --screenshot " + end +
-                             " --input-script " + ScriptPath("hub_to_astronaut_and_back.json"),
-                         &out),
-              0)
-        << out;
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "Astronaut",
-                                               "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectRoundTrip("Astronaut", "hub_to_astronaut_and_back.json", 4300);
 }
 
 // Pictures of the field at its main moments, each checked for what a child should see there.

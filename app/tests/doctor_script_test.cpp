@@ -17,6 +17,7 @@
 namespace {
 
 using Professions::Testing::ActiveScenes;
+using Professions::Testing::ExpectRoundTrip;
 using Professions::Testing::ExpectSchoolRoom;
 using Professions::Testing::HasErrors;
 using Professions::Testing::PixelOf;
@@ -48,21 +49,7 @@ std::string DoctorOnlyAssets() {
 }
 
 TEST(DoctorScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreePatientsAndBack) {
-    const std::string log = TestPath("doctor_round_trip.log");
-    const std::string end = TestPath("doctor_round_trip_end.png");
-    std::string out;
-    ASSERT_EQ(
-        RunProgram("--headless --seed 5 --frames 6400 --log-file " + log + " --screenshot " + end +
-                       " --input-script " + ScriptPath("hub_to_doctor_and_back.json") + DoctorOnlyAssets(),
-                   &out),
-        0)
-        << out;
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "DoctorRoom",
-                                               "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectRoundTrip("DoctorRoom", "hub_to_doctor_and_back.json", 6400, 5, DoctorOnlyAssets());
 }
 
 TEST(DoctorScriptTest, TheRoomAloneShowsTheButtonTheScanAndTheCardAndEndsInTheSchoolRoom) {

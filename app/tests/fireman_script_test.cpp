@@ -15,6 +15,7 @@
 namespace {
 
 using Professions::Testing::ActiveScenes;
+using Professions::Testing::ExpectRoundTrip;
 using Professions::Testing::ExpectSchoolRoom;
 using Professions::Testing::HasErrors;
 using Professions::Testing::PixelOf;
@@ -25,20 +26,7 @@ using Professions::Testing::ScriptPath;
 using Professions::Testing::TestPath;
 
 TEST(FiremanScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToEveryWindowPutOutAndBack) {
-    const std::string log = TestPath("fireman_round_trip.log");
-    const std::string end = TestPath("fireman_round_trip_end.png");
-    std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 4200 --log-file " + log + " --screenshot " + end +
-                             " --input-script " + ScriptPath("hub_to_fireman_and_back.json"),
-                         &out),
-              0)
-        << out;
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "Fireman",
-                                               "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectRoundTrip("Fireman", "hub_to_fireman_and_back.json", 4200);
 }
 
 TEST(FiremanScriptTest, TheStreetAloneShowsTheSprayingAndThePipeBoardAndEndsInTheSchoolRoom) {

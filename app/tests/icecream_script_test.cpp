@@ -14,6 +14,7 @@
 namespace {
 
 using Professions::Testing::ActiveScenes;
+using Professions::Testing::ExpectRoundTrip;
 using Professions::Testing::ExpectSchoolRoom;
 using Professions::Testing::HasErrors;
 using Professions::Testing::PixelOf;
@@ -25,20 +26,7 @@ using Professions::Testing::TestPath;
 // The board shuffles its buttons with the seeded random source: seed 7 puts the ice-cream seller
 // on the first button, the one the script taps.
 TEST(IceCreamScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreeCustomersAndBack) {
-    const std::string log = TestPath("icecream_round_trip.log");
-    const std::string end = TestPath("icecream_round_trip_end.png");
-    std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 7 --frames 3800 --log-file " + log + " --screenshot " + end +
-                             " --input-script " + ScriptPath("hub_to_icecream_and_back.json"),
-                         &out),
-              0)
-        << out;
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "IceCream",
-                                               "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectRoundTrip("IceCream", "hub_to_icecream_and_back.json", 3800, 7);
 }
 
 TEST(IceCreamScriptTest, TheShopAloneShowsTheOrderAndTheTraysAndServesThreeCustomers) {

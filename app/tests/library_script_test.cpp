@@ -29,6 +29,7 @@
 namespace {
 
 using Professions::Testing::ActiveScenes;
+using Professions::Testing::ExpectRoundTrip;
 using Professions::Testing::ExpectSchoolRoom;
 using Professions::Testing::HasErrors;
 using Professions::Testing::PixelOf;
@@ -38,20 +39,7 @@ using Professions::Testing::ScriptPath;
 using Professions::Testing::TestPath;
 
 TEST(LibraryScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreeVisitorsAndBack) {
-    const std::string log = TestPath("round_trip.log");
-    const std::string end = TestPath("round_trip_end.png");
-    std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 3800 --log-file " + log + " --screenshot " + end +
-                             " --input-script " + ScriptPath("hub_to_library_and_back.json"),
-                         &out),
-              0)
-        << out;
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "LibraryGame",
-                                               "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectRoundTrip("LibraryGame", "hub_to_library_and_back.json", 3800);
 }
 
 TEST(LibraryScriptTest, TheLibraryAloneShowsTheWishAndServesThreeVisitors) {

@@ -94,4 +94,21 @@ void ExpectSchoolRoom(const std::string& png) {
     EXPECT_GT(board[1], board[0] + 40) << "the green board of the school room, got " << Rgb(board);
 }
 
+void ExpectRoundTrip(const std::string& scene, const std::string& script, int frames, int seed,
+                     const std::string& more) {
+    const std::string log = TestPath(scene + "_round_trip.log");
+    const std::string end = TestPath(scene + "_round_trip_end.png");
+    std::string out;
+    const int rc = RunProgram("--headless --seed " + std::to_string(seed) + " --frames " +
+                                  std::to_string(frames) + " --log-file " + log + " --screenshot " + end +
+                                  " --input-script " + ScriptPath(script) + more,
+                              &out);
+    ASSERT_EQ(rc, 0) << out;
+    const std::string text = ReadText(log);
+    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", scene, "SchoolRoom"};
+    EXPECT_EQ(ActiveScenes(text), expected) << text;
+    EXPECT_FALSE(HasErrors(text)) << text;
+    ExpectSchoolRoom(end);
+}
+
 }  // namespace Professions::Testing

@@ -37,5 +37,10 @@ std::string Rgb(const std::array<int, 3>& pixel);
 // Expects the school room's green board on a screenshot, at a corner of it that neither the
 // board's buttons nor the big icon of a chosen profession cover (its left edge, between the rows).
 void ExpectSchoolRoom(const std::string& png);
+// Plays a hub round-trip script from the boot for `frames` frames and expects the scenes
+// InitScene, MainMenu, SchoolRoom, `scene`, SchoolRoom, a log free of errors and the school
+// room's board on the last picture. `more` is added to the program's arguments.
+void ExpectRoundTrip(const std::string& scene, const std::string& script, int frames, int seed = 5,
+                     const std::string& more = "");
 
 }  // namespace Professions::Testing
