@@ -240,29 +240,18 @@ void BrokenPipesStage::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void BrokenPipesStage::Run() {
-    if (!selector || !extinguishing) {
-        Engine::Log::Error(Where(*this, "BrokenPipesStage") +
-                           ": no room choice or no spraying; the stage ends at once");
-        Complete();
-        return;
-    }
     Engine::Handle<BrokenPipesStage> self(this);
-    selector->Run([self](FireRoom* room) {
+    const auto started = [self] {
         if (!self) return;
-        self->target = Engine::Handle<FireRoom>(room);
-        if (!room) {
-            self->Complete();
-            return;
-        }
-        self->extinguishing->Run(room, [self] {
-            if (self) self->Finish();
-        });
         self->breaking_ = Engine::Tween::DelayedCall(
             self->brokeDealy,
             [self] {
                 if (self) self->BreakPipes();
             },
             true, self->gameObject());
+    };
+    SprayChosenRoom("BrokenPipesStage", selector, extinguishing, started, [self] {
+        if (self) self->Finish();
     });
 }
 

@@ -121,7 +121,6 @@ class BrokenPipesStage : public FiremanStage {
     std::vector<Engine::Handle<PipesQuest>> awaibleQuests;
 
     Engine::Handle<PipesQuest> quest;
-    Engine::Handle<FireRoom> target;
 
 private:
     void BreakPipes();

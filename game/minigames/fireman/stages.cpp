@@ -28,6 +28,30 @@ std::function<void()> Later(S* stage, void (Base::*step)()) {
 
 }  // namespace
 
+// FiremanStage
+
+void FiremanStage::SprayChosenRoom(std::string_view kind, const Engine::Handle<SelectRoom>& selector,
+                                   const Engine::Handle<Extinguishing>& extinguishing,
+                                   std::function<void()> started, std::function<void()> sprayed) {
+    if (!selector || !extinguishing) {
+        Engine::Log::Error(Where(*this, kind) + ": no room choice or no spraying; the stage ends at once");
+        Complete();
+        return;
+    }
+    Engine::Handle<FiremanStage> self(this);
+    selector->Run(
+        [self, extinguishing, started = std::move(started), sprayed = std::move(sprayed)](FireRoom* room) {
+            if (!self) return;
+            self->target = Engine::Handle<FireRoom>(room);
+            if (!room || !extinguishing) {
+                self->Complete();
+                return;
+            }
+            extinguishing->Run(room, sprayed);
+            if (started) started();
+        });
+}
+
 // SimpleStage
 
 void SimpleStage::VisitFields(Engine::FieldVisitor& v) {
@@ -36,21 +60,7 @@ void SimpleStage::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void SimpleStage::Run() {
-    if (!selector || !extinguishing) {
-        Engine::Log::Error(Where(*this, "SimpleStage") +
-                           ": no room choice or no spraying; the stage ends at once");
-        Complete();
-        return;
-    }
-    Engine::Handle<SimpleStage> self(this);
-    selector->Run([self](FireRoom* room) {
-        if (!self) return;
-        if (!room) {
-            self->Complete();
-            return;
-        }
-        self->extinguishing->Run(room, Later(self.Get(), &SimpleStage::Complete));
-    });
+    SprayChosenRoom("SimpleStage", selector, extinguishing, nullptr, Later(this, &SimpleStage::Complete));
 }
 
 // DisconectedHoseStage
@@ -65,25 +75,15 @@ void DisconectedHoseStage::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void DisconectedHoseStage::Run() {
-    if (!selector || !extinguishing) {
-        Engine::Log::Error(Where(*this, "DisconectedHoseStage") +
-                           ": no room choice or no spraying; the stage ends at once");
-        Complete();
-        return;
-    }
     Engine::Handle<DisconectedHoseStage> self(this);
-    selector->Run([self](FireRoom* room) {
+    const auto started = [self] {
         if (!self) return;
-        self->target = Engine::Handle<FireRoom>(room);
-        if (!room) {
-            self->Complete();
-            return;
-        }
-        self->extinguishing->Run(room, Later(self.Get(), &DisconectedHoseStage::Finish));
         self->disconnect_ = Engine::Tween::DelayedCall(self->disconectTime,
                                                        Later(self.Get(), &DisconectedHoseStage::Disconnect),
                                                        true, self->gameObject());
-    });
+    };
+    SprayChosenRoom("DisconectedHoseStage", selector, extinguishing, started,
+                    Later(this, &DisconectedHoseStage::Finish));
 }
 
 void DisconectedHoseStage::Disconnect() {

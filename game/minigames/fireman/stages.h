@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,16 @@ public:
     virtual SelectRoom* Selector() const { return nullptr; }
 
     Engine::Event<void()> OnComplete;
+    // The window being put out (run time).
+    Engine::Handle<FireRoom> target;
+
+protected:
+    // Draws a window with `selector` and sprays it with `extinguishing`: `started` runs once the
+    // spraying begins, `sprayed` once the window is out. Without a room choice or a spraying
+    // (logged, naming the stage `kind`), or with no burning window left, the stage ends at once.
+    void SprayChosenRoom(std::string_view kind, const Engine::Handle<SelectRoom>& selector,
+                         const Engine::Handle<Extinguishing>& extinguishing, std::function<void()> started,
+                         std::function<void()> sprayed);
 };
 
 // Choose a window, put it out.
@@ -55,7 +66,6 @@ class DisconectedHoseStage : public FiremanStage {
     Engine::Handle<Hydrant> hydrant;
     // Kept in scene data, not read.
     Engine::Handle<Hose> hose;
-    Engine::Handle<FireRoom> target;
 
 private:
     void Disconnect();

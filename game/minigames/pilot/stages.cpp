@@ -177,6 +177,33 @@ void PilotEndCutscene::Finish() {
 
 // Interface in and out.
 
+namespace {
+
+// Shows or hides (`showing`) the items from `index` on, one after the other with the sound at
+// each; `onComplete` once after the last. The index moves on before an item starts, so an item
+// that finishes at once cannot start again from its own completion.
+template <class Stage>
+void NextInTurn(Stage& stage, const std::vector<Engine::Handle<ShowObject>>& items, SoundBase* sound,
+                bool showing) {
+    while (stage.index < static_cast<int>(items.size())) {
+        ShowObject* item = items[static_cast<std::size_t>(stage.index++)].Get();
+        if (!item) continue;
+        Engine::Handle<Stage> self(&stage);
+        auto next = [self] {
+            if (self) self->Next();
+        };
+        if (showing)
+            item->Show(next);
+        else
+            item->Hide(next);
+        if (sound) sound->Play();
+        return;
+    }
+    if (stage.index++ == static_cast<int>(items.size()) && stage.onComplete) stage.onComplete();
+}
+
+}  // namespace
+
 void ShowUI::VisitFields(Engine::FieldVisitor& v) {
     v.Field("objectToShow", objectToShow);
     v.Field("showSound", showSound);
@@ -189,19 +216,7 @@ void ShowUI::Run(Engine::Action callback) {
 }
 
 void ShowUI::Next() {
-    // The index moves on before the show starts, so an item that shows at once cannot show
-    // again from its own completion.
-    while (index < static_cast<int>(objectToShow.size())) {
-        ShowObject* item = objectToShow[static_cast<std::size_t>(index++)].Get();
-        if (!item) continue;
-        Engine::Handle<ShowUI> self(this);
-        item->Show([self] {
-            if (self) self->Next();
-        });
-        if (showSound) showSound->Play();
-        return;
-    }
-    if (index++ == static_cast<int>(objectToShow.size()) && onComplete) onComplete();
+    NextInTurn(*this, objectToShow, showSound.Get(), true);
 }
 
 void HideUI::VisitFields(Engine::FieldVisitor& v) {
@@ -216,17 +231,7 @@ void HideUI::Run(Engine::Action callback) {
 }
 
 void HideUI::Next() {
-    while (index < static_cast<int>(objectToHide.size())) {
-        ShowObject* item = objectToHide[static_cast<std::size_t>(index++)].Get();
-        if (!item) continue;
-        Engine::Handle<HideUI> self(this);
-        item->Hide([self] {
-            if (self) self->Next();
-        });
-        if (hideSound) hideSound->Play();
-        return;
-    }
-    if (index++ == static_cast<int>(objectToHide.size()) && onComplete) onComplete();
+    NextInTurn(*this, objectToHide, hideSound.Get(), false);
 }
 
 // The buttons slide in.
