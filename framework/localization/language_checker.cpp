@@ -16,28 +16,9 @@ void LanguageChecker::OnDestroy() {
     if (Languages::GetLanguage() != _currentLanguage) Languages::SetLanguage(_currentLanguage);
 }
 
-namespace {
-
-// Every language by its name; its documented number is accepted too.
-std::span<const Engine::EnumValue> LanguageValues() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out{Languages::Name(Languages::Language::None)};
-        for (Languages::Language lang : Languages::All()) out.push_back(Languages::Name(lang));
-        return out;
-    }();
-    static const std::vector<Engine::EnumValue> values = [] {
-        std::vector<Engine::EnumValue> out{{names[0], static_cast<int>(Languages::Language::None)}};
-        for (std::size_t i = 0; i < Languages::All().size(); ++i)
-            out.push_back({names[i + 1], static_cast<int>(Languages::All()[i])});
-        return out;
-    }();
-    return values;
-}
-
-}  // namespace
-
 void LanguageChecker::VisitFields(Engine::FieldVisitor& visitor) {
-    visitor.Field("_defaulLanguage", _defaulLanguage, LanguageValues(), Engine::EnumNumbers::Accepted);
+    visitor.Field("_defaulLanguage", _defaulLanguage, Languages::FieldValues(),
+                  Engine::EnumNumbers::Accepted);
     // Scene data holds the languages as their numbers.
     std::vector<int> languages;
     for (Languages::Language lang : _containNeedSounds) languages.push_back(static_cast<int>(lang));

@@ -3,7 +3,6 @@
 #include "framework/localization/language_ui.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <span>
@@ -27,22 +26,6 @@ using Utility::KormoDebug;
 using Utility::KormoDebugExtensions;
 
 namespace {
-
-// Every language by its name; its number is accepted too.
-std::span<const Engine::EnumValue> LanguageValues() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (Language lang : Languages::All()) out.push_back(Languages::Name(lang));
-        return out;
-    }();
-    static const std::vector<Engine::EnumValue> values = [] {
-        std::vector<Engine::EnumValue> out;
-        for (std::size_t i = 0; i < Languages::All().size(); ++i)
-            out.push_back({names[i], static_cast<int>(Languages::All()[i])});
-        return out;
-    }();
-    return values;
-}
 
 constexpr Engine::EnumValue kAliasNames[] = {{"play_btn", 0}};
 
@@ -134,11 +117,8 @@ void LangButton::Awake() {
     for (std::size_t i = 0; i < lang_array.size(); ++i) {
         if (lang_array[i].empty()) continue;
         const std::string_view name = LastName(lang_array[i]);
-        std::optional<Language> lang;
-        for (Language candidate : Languages::All())
-            if (std::ranges::equal(Languages::Name(candidate), name,
-                                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-                lang = candidate;
+        std::optional<Language> lang = Languages::Parse(name);
+        if (lang == Language::None) lang.reset();
         if (lang)
             lang_icons[*lang] = static_cast<int>(i);
         else
@@ -255,7 +235,7 @@ void LangButton::SpawnToggles() {
 // LangToggle -------------------------------------------------------------------------------
 
 void LangToggle::VisitFields(Engine::FieldVisitor& v) {
-    v.Field("lang", lang, LanguageValues(), Engine::EnumNumbers::Accepted);
+    v.Field("lang", lang, Languages::FieldValues(), Engine::EnumNumbers::Accepted);
 }
 
 void LangToggle::Awake() {

@@ -228,3 +228,18 @@ Language Languages::GetOverrideLanguage(Language target) {
             return target;
     }
 }
+
+std::span<const Engine::EnumValue> Languages::FieldValues() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out{Name(Language::None)};
+        for (Language lang : All()) out.push_back(Name(lang));
+        return out;
+    }();
+    static const std::vector<Engine::EnumValue> values = [] {
+        std::vector<Engine::EnumValue> out{{names[0], static_cast<int>(Language::None)}};
+        for (std::size_t i = 0; i < All().size(); ++i)
+            out.push_back({names[i + 1], static_cast<int>(All()[i])});
+        return out;
+    }();
+    return values;
+}

@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/core/fields.h"
 #include "framework/utility/enum_names.h"
 
 class Languages {
@@ -72,6 +74,8 @@ public:
     static std::string Name(Language lang);
     // The member with this enumerator name, ignoring case.
     static std::optional<Language> Parse(std::string_view name);
+    // None and every member by name, for scene-data fields (their numbers are accepted too).
+    static std::span<const Engine::EnumValue> FieldValues();
     // The member for an ISO 639 language code, with or without region ("ru", "pt-BR",
     // "zh_TW"); Catalan reads as Spanish and every Chinese code as Chinese. Nothing for an
     // unknown code.
