@@ -4,6 +4,7 @@
 
 #include "framework/ads/ads_interop.h"
 #include "framework/ads/manager/ads_manager.h"
+#include "framework/ads/revenue/ads_revenue.h"
 #include "framework/analytics/analytics_manager.h"
 #include "framework/core/application_event_agent.h"
 #include "framework/core/coroutine_handler.h"
@@ -14,12 +15,15 @@
 #include "framework/localization/loadable_lang_text.h"
 #include "framework/localization/localization_manager.h"
 #include "framework/localization/localization_storage.h"
+#include "framework/rateme/rate_me.h"
 #include "framework/scenes/key_listener.h"
 #include "framework/scenes/path_info.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/scene_offer.h"
 #include "framework/scenes/service_fade.h"
 #include "framework/services/remote_config.h"
+#include "framework/store/application_info.h"
+#include "framework/store/application_info_loader.h"
 #include "framework/ui/canvas_blocker.h"
 #include "framework/ui/warning_panel.h"
 #include "framework/utility/const_settings.h"
@@ -61,6 +65,11 @@ std::vector<Engine::ModuleDef> FrameworkModules() {
         CanvasBlocker::Module(),
         // After the fade and the ordered views: its reset takes the banner rule out of both.
         AdsManager::Module(),
+        AppStore::StoreEndpoints::Module(),
+        AppStore::ApplicationInfo::Module(),
+        RateMePlugin::RateMeModule::Module(),
+        ADS::RevenueLevelAnalytics::Module(),
+        ADS::LastPageAd::Module(),
     };
 }
 

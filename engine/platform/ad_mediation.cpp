@@ -212,7 +212,7 @@ void MediationClient::Show(AdType type) {
     }
     if (type == AdType::Interstitial) AdMediation::RestartInterstitialInterval();
     const MediationScript::Format& f = FormatOf(AdMediation::script_, type);
-    AdMetaData meta{type, f.network, f.creative, f.revenue, 1};
+    AdMetaData meta = AdMediation::CountImpression(type, f);
     auto opening = type == AdType::Interstitial ? &MediationClient::OnInterstitialOpening
                                                 : &MediationClient::OnRewardedOpening;
     AdMediation::Post([self, opening, meta] {
@@ -336,7 +336,7 @@ void AdMediation::StepBanner(BannerView& banner, double now) {
     banner.failures_ = 0;
     banner.loadDueAt_.reset();
     banner.impressionSent_ = true;
-    AdMetaData meta{AdType::Banner, f.network, f.creative, f.revenue, 1};
+    AdMetaData meta = CountImpression(AdType::Banner, f);
     Post([self, meta] {
         if (auto b = self.lock(); b && b->OnImpression) b->OnImpression(meta);
     });
@@ -369,7 +369,14 @@ double AdMediation::SecondsUntilDue() {
     return soonest;
 }
 
+AdMetaData AdMediation::CountImpression(AdType type, const MediationScript::Format& format) {
+    lifetimeRevenue_ += format.revenue;
+    return {type, format.network, format.creative, lifetimeRevenue_, ++impressions_};
+}
+
 void AdMediation::Reset() {
+    impressions_ = 0;
+    lifetimeRevenue_ = 0;
     settings_ = {};
     script_ = {};
     client_.reset();

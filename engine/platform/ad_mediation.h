@@ -58,7 +58,8 @@ constexpr AdFlags FlagOf(AdType type) {
     return static_cast<AdFlags>(1 << static_cast<int>(type));
 }
 
-// What the service says of one impression.
+// What the service says of one impression: the revenue of every impression so far (this one
+// included) and how many there have been.
 struct AdMetaData {
     AdType type = AdType::Banner;
     std::string network;
@@ -242,6 +243,8 @@ private:
     static void StepBanner(BannerView& banner, double now);
     // The delay before the next attempt after `failures` failed loads in a row.
     static double RetryDelay(const MediationScript::Format& format, int failures);
+    // The next impression's data: the lifetime revenue and the impression depth grow with it.
+    static AdMetaData CountImpression(AdType type, const MediationScript::Format& format);
 
     static inline MediationSettings settings_;
     static inline MediationScript script_;
@@ -249,6 +252,8 @@ private:
     static inline std::weak_ptr<BannerView> banner_;
     static inline double intervalStart_ = -1e9;
     static inline std::vector<std::function<void()>> posted_;
+    static inline int impressions_ = 0;
+    static inline double lifetimeRevenue_ = 0;
 };
 
 }  // namespace Engine::Mediation

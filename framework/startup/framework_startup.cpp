@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/ads/manager/ads_manager.h"
+#include "framework/ads/revenue/ads_revenue.h"
 #include "framework/analytics/analytics_cloud_log.h"
 #include "framework/analytics/analytics_engine_log.h"
 #include "framework/core/next_frame_call.h"
@@ -47,6 +48,9 @@ StartupHooks FrameworkStartupHooks() {
     // The cloud package's configuration service, which remote configuration makes by name.
     hooks.Add(StartupPhase::BeforeFirstScene, "ConfigService.Register",
               [] { CloudServices::ConfigService::Register(); });
+    // The revenue-level events and the last-page card follow the advertising client.
+    hooks.Add(StartupPhase::BeforeFirstScene, "AdsRevenue.StaticAwake",
+              [] { ADS::AdsRevenue::StaticAwake(); });
 
     hooks.Add(StartupPhase::AfterFirstScene, "PauseManager.StaticAwake", [] { PauseManager::StaticAwake(); });
     hooks.Add(StartupPhase::AfterFirstScene, "SceneLoaderBase.StaticAwake",

@@ -13,7 +13,9 @@
 #include "framework/core/core_types.h"
 #include "framework/devtools/test_helper.h"
 #include "framework/localization/localization_types.h"
+#include "framework/rateme/rate_me.h"
 #include "framework/scenes/scene_types.h"
+#include "framework/store/application_info.h"
 #include "framework/ui/ui_types.h"
 #include "framework/utility/utility_types.h"
 
@@ -21,7 +23,7 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 13> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 15> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
@@ -35,6 +37,8 @@ constexpr std::array<RegisterTypesFunction, 13> kFrameworkTypeModules{
     Engine::RegisterAudioTypes,
     Engine::RegisterAnimTypes,
     ADS::RegisterAdsTypes,
+    AppStore::RegisterStoreTypes,
+    RateMePlugin::RegisterRateMeTypes,
 };
 
 }  // namespace

@@ -171,6 +171,7 @@ void AdsManager::CreateManager() {
     current->OnRewardedCompleted = &RewardedCompletedHandler;
     current->OnRewardedClosed = &RewardedClosedHandler;
     current->EnableAppReturnAds(true);
+    clientCreatedEvent.Invoke((enabled & allowed) != AdTypeFlags::None && !current->IsTestMode());
 
     if (bannerLifecycle()) bannerLifecycle()->RestoreImpression();
 }
@@ -194,6 +195,12 @@ void AdsManager::RemoveMediationInitializedListener(const Engine::Action& listen
 
 SafeEvent<AdsManager::FlagCallback>& AdsManager::OnAdsEnabled() {
     return adsEnabledEvent;
+}
+SafeEvent<AdsManager::FlagCallback>& AdsManager::OnClientCreated() {
+    return clientCreatedEvent;
+}
+SafeEvent<AdsManager::ImpressionCallback>& AdsManager::OnImpressionRecorded() {
+    return impressionRecordedEvent;
 }
 SafeEvent<AdsInterop::AdsChange>& AdsManager::OnEnabledAdsChanged() {
     return AdsInterop::OnEnabledAdsChanged();
@@ -456,6 +463,7 @@ void AdsManager::CallbackSaveImpression(const Engine::Mediation::AdMetaData& met
     std::string network = meta.network;
     if (!meta.creativeIdentifier.empty()) network += "(" + meta.creativeIdentifier + ")";
     Engine::PlayerPrefs::SetString(std::string(lastNetworkPrefs) + TypeName(meta.type), network);
+    impressionRecordedEvent.Invoke(meta);
 }
 
 void AdsManager::OnEnabledAdsChangedHandler(AdTypeFlags flags) {
@@ -553,6 +561,8 @@ Engine::ModuleDef AdsManager::Module() {
                 rewardedShowEvent.Clear();
                 rewardedClosedEvent.Clear();
                 rewardedCompletedEvent.Clear();
+                clientCreatedEvent.Clear();
+                impressionRecordedEvent.Clear();
                 rewardedSuccessfulOnceEvent.clear();
                 rewardedFailOnceEvent.clear();
                 fullscreenType.reset();

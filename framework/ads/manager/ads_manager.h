@@ -61,6 +61,13 @@ public:
     static SafeEvent<Engine::Action>& OnRewardedShown();
     static SafeEvent<Engine::Action>& OnRewardedClosed();
     static SafeEvent<Engine::Action>& OnRewardedComplete();
+    // The services the client starts (the revenue-level events and the last-page card,
+    // which stand on this module): told once the client is made, with whether the card may
+    // be set up (a format is enabled and the client is not in test mode), and of every
+    // impression after its record.
+    using ImpressionCallback = Engine::Delegate<void(const Engine::Mediation::AdMetaData&)>;
+    static SafeEvent<FlagCallback>& OnClientCreated();
+    static SafeEvent<ImpressionCallback>& OnImpressionRecorded();
 
     // Queries.
     static bool IsAdsEnabled();
@@ -156,6 +163,8 @@ private:
     static inline SafeEvent<Engine::Action> bannerShownEvent, bannerHiddenEvent;
     static inline SafeEvent<Engine::Action> interstitialShowEvent, interstitialClosedEvent;
     static inline SafeEvent<Engine::Action> rewardedShowEvent, rewardedClosedEvent, rewardedCompletedEvent;
+    static inline SafeEvent<FlagCallback> clientCreatedEvent;
+    static inline SafeEvent<ImpressionCallback> impressionRecordedEvent;
     static inline std::vector<OneShot> rewardedSuccessfulOnceEvent, rewardedFailOnceEvent;
     // The full-screen format on screen while the shared flag is set (the flag does not say which).
     static inline std::optional<AdType> fullscreenType;
