@@ -324,9 +324,13 @@ TEST_F(IceCreamTest, TheSeatedCustomersTakeTurnsOnTheBackLayerAndNeverSeatThePla
     };
     auto [dog, dogCup] = seated("Seated Dog", CharacterID::Dog);
     auto [cat, catCup] = seated("Seated Cat", CharacterID::Cat);
-    auto* chat = GameObject::Create("Chat")->AddComponent<CustomerBehaviour>();
+    // Wired as scene data is, before the table wakes up.
+    auto* table = GameObject::Create("Chat");
+    table->SetActive(false);
+    auto* chat = table->AddComponent<CustomerBehaviour>();
     chat->customer1 = dog;
     chat->customer2 = cat;
+    table->SetActive(true);
     dog->gameObject()->SetActive(true);
     cat->gameObject()->SetActive(true);
     harness().StepFrames(2);
