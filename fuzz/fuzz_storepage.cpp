@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,18 +41,10 @@ void CheckId(const std::optional<std::string>& id) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A page without icon is written to the working folder for inspection: keep that out of
-    // the source tree.
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fuzz_storepage";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view page(reinterpret_cast<const char*>(data), size);
-    CheckListing(ApplicationInfoLoader::ParseAndroidAppPage(page));
+    // A page without icon is not written out for inspection here: the fuzzer makes thousands.
+    CheckListing(ApplicationInfoLoader::ParseAndroidAppPage(page, /*writeDump=*/false));
     CheckListing(ApplicationInfoLoader::ParseiOSLookup(page));
     // The account pages skip large ranges; the fuzzer's inputs are short, so they are also read
     // padded to the skipped sizes.

@@ -38,6 +38,8 @@ struct State {
     std::function<void()> stopActiveSound;
     Engine::Coroutine delayToAutoReciew;
     bool positive = false;
+    // The shown dialog has been answered: taps on it while it goes away count nothing more.
+    bool answered = false;
     Engine::Handle<Engine::GameObject> rate_me_panel;
     RateMeModule::VoicePlayer voicePlayer;
 };
@@ -224,6 +226,7 @@ bool RateMeModule::SetDialogueState(DialogState state) {
     State& s = S();
     if (state != DialogState::Hide) {
         s.positive = false;
+        s.answered = false;
         if (state == DialogState::ShowPrefabOnly) {
             if (!LoadPrefab()) return false;
             s.rate_me_panel->SetActive(true);
@@ -240,6 +243,7 @@ bool RateMeModule::SetDialogueState(DialogState state) {
 
 void RateMeModule::OnRateStarClicked(bool positive, float /*xOffset*/) {
     State& s = S();
+    if (s.answered) return;
     s.positive = positive;
     StopAutoReview();
     if (positive)
@@ -256,6 +260,7 @@ void RateMeModule::CountUp(std::string_view key, int& counter) {
 void RateMeModule::OnRateButtonClicked() {
     StopAutoReview();
     State& s = S();
+    if (s.answered) return;
     if (s.positive) {
         CountUp(prefPositiveCountKey, s.countOfPositiveReview);
         Kormo::Services::InAppReview::Launch(Engine::Action(&OnReviewCompleted));
@@ -267,6 +272,7 @@ void RateMeModule::OnRateButtonClicked() {
 
 void RateMeModule::OnDialogClosed() {
     State& s = S();
+    if (s.answered) return;
     if (s.positive) {
         OnRateButtonClicked();
         return;
@@ -277,6 +283,7 @@ void RateMeModule::OnDialogClosed() {
 }
 
 void RateMeModule::OnReviewCompleted() {
+    S().answered = true;
     SetDialogueState(DialogState::Hide);
     CloseDialogueEvent().Invoke(S().positive);
 }

@@ -275,7 +275,8 @@ std::string ApplicationInfoLoader::GetiOSAppInfoURLByiTunesId(std::string_view i
            "/lookup?id=" + EncodeQueryValue(id);
 }
 
-std::optional<ApplicationInfo> ApplicationInfoLoader::ParseAndroidAppPage(std::string_view body) {
+std::optional<ApplicationInfo> ApplicationInfoLoader::ParseAndroidAppPage(std::string_view body,
+                                                                          bool writeDump) {
     constexpr std::size_t kLongPage = 400000;
     constexpr std::size_t kLongPageStart = 350000;
     const std::string text = DecodeUtf8(body.size() > kLongPage ? body.substr(kLongPageStart) : body);
@@ -295,7 +296,7 @@ std::optional<ApplicationInfo> ApplicationInfoLoader::ParseAndroidAppPage(std::s
     }
     if (!icon) {
         KormoDebugExtensions::Warning(KormoDebug::Game, "Parse wrong Applciation page");
-        WriteDump(text);
+        if (writeDump) WriteDump(text);
         return std::nullopt;
     }
 

@@ -77,8 +77,9 @@ public:
     static std::string GetiOSAppInfoURLByiTunesId(std::string_view id, Languages::Language language);
 
     // The listing read from the Android store's page of an app; none without an icon of
-    // 240 pixels (the text is then written to "LastPageAdContent.data" in the working folder).
-    static std::optional<ApplicationInfo> ParseAndroidAppPage(std::string_view body);
+    // 240 pixels (the text is then written to "LastPageAdContent.data" in the working folder,
+    // unless `writeDump` is off).
+    static std::optional<ApplicationInfo> ParseAndroidAppPage(std::string_view body, bool writeDump = true);
     // The first result of the lookup service's answer; none for an empty list or bad JSON.
     static std::optional<ApplicationInfo> ParseiOSLookup(std::string_view body);
 

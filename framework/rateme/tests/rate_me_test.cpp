@@ -107,6 +107,10 @@ TEST_F(RateMeTest, SecondEndingOfARunOpensTheDialogAndItsCloseLeadsOn) {
     ASSERT_EQ(played.size(), 1u) << "the panel speaks the question";
 
     ASSERT_TRUE(harness().Tap("CloseButton"));
+    // A second answer before the dialog has gone (a double tap) counts nothing more.
+    RateMeModule::OnDialogClosed();
+    RateMeModule::OnRateStarClicked(true, 0);
+    RateMeModule::OnRateButtonClicked();
     boot->FinishTransition();
     EXPECT_EQ(Engine::SceneManager::GetActiveScene().name(), "SchoolRoom")
         << "the suspended transition goes on";

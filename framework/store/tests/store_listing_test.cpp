@@ -216,18 +216,15 @@ TEST_F(StoreListingTest, LongPagesAreReadFromTheirLastPartOnly) {
 TEST_F(StoreListingTest, TruncatedAndBrokenPagesNeverReadPastTheirEnd) {
     // Every prefix of a full page, and the page with invalid UTF-8 in its texts: each gives a
     // listing or none, and what it gives is valid UTF-8 from the page.
-    const fs::path workdir = fs::current_path();
-    fs::current_path(cache);
     const std::string page = AndroidAppPage("caf\xC3\xA9 \xFF\xC3 end");
     for (std::size_t n = 0; n <= page.size(); ++n) {
         const std::string prefix = page.substr(0, n);
-        const auto info = ApplicationInfoLoader::ParseAndroidAppPage(prefix);
+        const auto info = ApplicationInfoLoader::ParseAndroidAppPage(prefix, /*writeDump=*/false);
         if (info) {
             EXPECT_FALSE(nlohmann::json::parse(info->ToJson(), nullptr, false).is_discarded()) << n;
         }
     }
     const auto info = ApplicationInfoLoader::ParseAndroidAppPage(page);
-    fs::current_path(workdir);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->description, "caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD end") << "bad bytes become U+FFFD";
 }
