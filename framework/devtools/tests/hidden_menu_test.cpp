@@ -27,6 +27,7 @@
 #include "framework/devtools/hidden_information.h"
 #include "framework/devtools/test_helper.h"
 #include "framework/testing/test_boot.h"
+#include "framework/utility/const_settings.h"
 
 namespace {
 
@@ -331,9 +332,13 @@ TEST_F(HiddenMenu, OnCreateGUISubscribersGetALineEach) {
     EXPECT_FLOAT_EQ(Window::Current()->toolLinesHeight, 70 + 2 * 70 + 70);
 }
 
-TEST_F(HiddenMenu, FixedToolsClearDataAndSwitchTheTestOverlay) {
+TEST_F(HiddenMenu, FixedToolsRateClearDataAndSwitchTheTestOverlay) {
     Engine::PlayerPrefs::SetInt("SomeProgress", 3);
     OpenMenu();
+    Engine::Platform::SetCurrent(Engine::RuntimePlatform::Android);  // a platform with a store page
+    ASSERT_TRUE(TapControl("Rate app"));
+    EXPECT_EQ(Engine::Platform::OpenedURLs(),
+              std::vector<std::string>{Kormo::ConstSettings::GetApplicationMarketURL()});
     ASSERT_TRUE(TapControl("Clear data"));
     EXPECT_FALSE(Engine::PlayerPrefs::HasKey("SomeProgress"));
 
@@ -342,6 +347,28 @@ TEST_F(HiddenMenu, FixedToolsClearDataAndSwitchTheTestOverlay) {
     ASSERT_TRUE(TapControl("Test Helper"));
     harness.StepFrames(1);
     EXPECT_EQ(Kormo::ServiceContainer::container()->GetComponent<Kormo::TestHelper>(), nullptr);
+}
+
+TEST_F(HiddenMenu, TheScrollBarShowsOnlyWhileTheContentIsTallerThanTheView) {
+    float extra = 0;
+    HiddenMenuExtensions::AddGUIBlock("Test.Blocks", "Tall", 0,
+                                      [&](RectTransform*, float h) { return h + extra; });
+    for (const float height : {0.f, 5000.f}) {
+        SCOPED_TRACE(height);
+        extra = height;
+        OpenMenu();
+        harness.StepFrames(2);
+        auto* bar = GameObject::FindObjectOfType<Kormo::HiddenMenuScrollbar>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->handle.Get()->gameObject()->activeSelf(), height > 0);
+        if (height > 0) {
+            const RectTransform* h = bar->handle.Get();
+            EXPECT_LT(h->anchorMax.y - h->anchorMin.y, 0.5f) << "a short handle for long content";
+            EXPECT_NEAR(h->anchorMax.y, 1, 1e-3) << "at the top";
+        }
+        ASSERT_TRUE(TapControl("Close"));
+        harness.StepFrames(3);
+    }
 }
 
 TEST_F(HiddenMenu, CloseGoesBackOnceAndFallsBackToTheFirstSceneWhenTheLeftOneIsUnknown) {
