@@ -398,6 +398,13 @@ void HiddenMenuScrollbar::LateUpdate() {
     const RectTransform* view = scroll->viewRect();
     const RectTransform* content = scroll->content.Get();
     if (!view || !content) return;
+    // Measured on this frame's layout: a canvas is laid out when it is drawn or hit-tested,
+    // which a headless run does only for the frames it needs.
+    Engine::Canvas* root = nullptr;
+    for (Engine::Transform* t = transform(); t; t = t->parent())
+        if (auto* canvas = t->GetComponent<Engine::Canvas>(); canvas && canvas->isActiveAndEnabled())
+            root = canvas;
+    if (root) root->ApplyLayout();
     const float viewH = view->rect().height;
     const float contentH = content->rect().height;
     const bool needed = contentH > viewH + 0.5f && viewH > 0;
