@@ -3,6 +3,7 @@
 #include "framework/modules.h"
 
 #include "framework/ads/ads_interop.h"
+#include "framework/ads/devpanel/hidden_menu_ads_extension.h"
 #include "framework/ads/manager/ads_manager.h"
 #include "framework/ads/revenue/ads_revenue.h"
 #include "framework/analytics/analytics_manager.h"
@@ -12,10 +13,12 @@
 #include "framework/core/next_frame_call.h"
 #include "framework/core/service_container.h"
 #include "framework/core/settings.h"
+#include "framework/devtools/hidden_information.h"
 #include "framework/localization/loadable_lang_text.h"
 #include "framework/localization/localization_manager.h"
 #include "framework/localization/localization_storage.h"
 #include "framework/rateme/rate_me.h"
+#include "framework/notifications/native_notifications.h"
 #include "framework/scenes/key_listener.h"
 #include "framework/scenes/path_info.h"
 #include "framework/scenes/scene_loader.h"
@@ -63,6 +66,7 @@ std::vector<Engine::ModuleDef> FrameworkModules() {
         ServiceFade::Module(),
         WarningPanel::Module(),
         CanvasBlocker::Module(),
+        HiddenInformation::Module(),
         // After the fade and the ordered views: its reset takes the banner rule out of both.
         AdsManager::Module(),
         AppStore::StoreEndpoints::Module(),
@@ -70,6 +74,8 @@ std::vector<Engine::ModuleDef> FrameworkModules() {
         RateMePlugin::RateMeModule::Module(),
         ADS::RevenueLevelAnalytics::Module(),
         ADS::LastPageAd::Module(),
+        ADS::HiddenMenuAdsExtension::Module(),
+        NativeNotifications::Module(),
     };
 }
 

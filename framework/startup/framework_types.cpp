@@ -9,11 +9,13 @@
 #include "engine/physics/physics2d.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "framework/ads/devpanel/hidden_menu_ads_extension.h"
 #include "framework/ads/manager/ads_types.h"
 #include "framework/core/core_types.h"
 #include "framework/devtools/test_helper.h"
 #include "framework/localization/localization_types.h"
 #include "framework/rateme/rate_me.h"
+#include "framework/notifications/notification_builder.h"
 #include "framework/scenes/scene_types.h"
 #include "framework/store/application_info.h"
 #include "framework/ui/ui_types.h"
@@ -23,7 +25,7 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 15> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 17> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
@@ -39,6 +41,8 @@ constexpr std::array<RegisterTypesFunction, 15> kFrameworkTypeModules{
     ADS::RegisterAdsTypes,
     AppStore::RegisterStoreTypes,
     RateMePlugin::RegisterRateMeTypes,
+    ADS::RegisterAdsPanelTypes,
+    RegisterNotificationsTypes,
 };
 
 }  // namespace
