@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "audio/facade/audio_facade.h"
+#include "engine/anim/skeleton.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -33,6 +34,14 @@ std::string Where(const Engine::Component& c, std::string_view type) {
 
 void SetInteractable(Engine::Button* button, bool on) {
     if (button) button->SetInteractable(on);
+}
+
+// Every renderer under the car to a lane's layer: its sprites and sorting groups, and the kids'
+// skeletons, which a sorting group orders by their own layer within it.
+void ToLaneLayer(Engine::Transform* car, std::string_view layer) {
+    Extension::ChangeChildrenSortingLayer(car, layer);
+    for (auto* kid : car->gameObject()->GetComponentsInChildren<Engine::SkeletonAnimation>(true))
+        kid->SetSortingLayerName(layer);
 }
 
 }  // namespace
@@ -394,10 +403,17 @@ void TripleRoadSwipeController::Swipe(SwipeDirection gesture) {
 }
 
 void TripleRoadSwipeController::Update() {
-    const Engine::Vector3 mouse = Engine::Input::mousePosition();
-    const Engine::Vector2 screen{mouse.x, mouse.y};
-    if (Engine::Input::GetMouseButtonDown(0) && !_isClick) OnPress(screen);
-    if (Engine::Input::GetMouseButtonUp(0) && _isClick) OnRelease(screen);
+    // The frame's pointer events in their order: a release and the next press may fall in
+    // one frame, and each must count.
+    for (const Engine::PointerEvent& e : Engine::Input::PointerEvents()) {
+        if (e.button != 0) continue;
+        if (e.phase == Engine::PointerPhase::Down && !_isClick) {
+            pointerId_ = e.pointerId;
+            OnPress(e.position);
+        } else if (e.phase == Engine::PointerPhase::Up && _isClick && e.pointerId == pointerId_) {
+            OnRelease(e.position);
+        }
+    }
 }
 
 void TripleRoadSwipeController::OnPress(Engine::Vector2 screen) {
@@ -432,8 +448,7 @@ void MainCarController::Start() {
         TrafficBehaviour =
             Engine::Handle<CarTrafficBehaviour>(Engine::GameObject::FindObjectOfType<CarTrafficBehaviour>());
     if (CarTrafficBehaviour* road = TrafficBehaviour.Get())
-        Extension::ChangeChildrenSortingLayer(transform(),
-                                              road->PositionData().at(Position::MIDDLE).orderName);
+        ToLaneLayer(transform(), road->PositionData().at(Position::MIDDLE).orderName);
     if (moveUpBtn) moveUpBtn->onClick.AddListener({this, &MainCarController::MoveUp});
     if (moveDownBtn) moveDownBtn->onClick.AddListener({this, &MainCarController::MoveDown});
     listening_ = true;
@@ -499,7 +514,7 @@ void MainCarController::MoveTo(Position target) {
     else
         move_ = Engine::Tween::MoveY(transform(), lane.position.y, 1.5f)
                     .SetLink(Engine::Handle<Engine::Object>(gameObject()));
-    Extension::ChangeChildrenSortingLayer(transform(), lane.orderName);
+    ToLaneLayer(transform(), lane.orderName);
     if (sortingGroup) sortingGroup->sortingOrder = BaseOrder(target);
 }
 

@@ -213,6 +213,7 @@ protected:
     virtual void OnPress(Engine::Vector2 screen);
     virtual void OnRelease(Engine::Vector2 screen);
     Engine::Vector2 pressScreen_;
+    int pointerId_ = 0;
 };
 
 // The taxi.

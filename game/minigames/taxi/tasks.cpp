@@ -373,6 +373,8 @@ void TaxiTaskBase::Exit() {
 void TaxiTaskBase::End(bool value) {
     // Once per run: a press after the end, or the end of the countdown after a press, is late.
     if (!Runned) return;
+    Engine::Log::Info(std::string("Taxi task ") + std::string(TypeName()) +
+                      (value ? " done, " : " missed, ") + std::to_string(time) + " s left");
     TaxiDriverMessageSystem* messages = Manager ? Manager->MessageSystem.Get() : nullptr;
     if (messages && messages->timer) messages->timer->Hide(value);
     Exit();
@@ -610,6 +612,7 @@ void TaxiTaskManager::RunRandomTask() {
     });
     if (previous.size() >= 2) previous.pop_front();
     previous.emplace_back(task);
+    Engine::Log::Info(std::string("Taxi task ") + std::string(task->TypeName()) + " starts");
     Engine::Handle<TaxiTaskManager> self(this);
     task->Run(Engine::Action([self] {
         if (self) self->NextTask();

@@ -19,11 +19,11 @@ s roof_down synth 1.1 sine 200-120 brownnoise mix vol 0.5 lowpass 700 tremolo 30
     sox -q "$tmp/tx_e1.wav" "$tmp/tx_e1.wav" "$tmp/tx_e2.wav" "$out/restart_engine.wav"
 ) &
 # The washer spraying the windscreen and the wiper's swish.
-s clean_window synth 0.9 whitenoise vol 0.5 highpass 1500 lowpass 6000 tremolo 3 60 fade q 0.05 0.9 0.3 vol 0.4 &
+s clean_window synth 0.9 whitenoise vol 0.5 highpass 1500 lowpass 6000 tremolo 3 60 fade q 0.05 0.9 0.3 vol 0.8 &
 # A dashboard button clicks in.
 s button_on synth 0.07 sine 900-1300 fade q 0.002 0.07 0.05 vol 0.45 &
 # The rain, looping: a soft patter of filtered noise (2 s).
-s raining synth 2.0 pinknoise vol 0.5 highpass 700 lowpass 5000 tremolo 7 20 fade q 0.3 2.0 0.3 vol 0.5 &
+s raining synth 2.0 pinknoise vol 0.5 highpass 700 lowpass 5000 tremolo 7 20 fade q 0.3 2.0 0.3 vol 1.0 &
 # A coin lands on the score: two little bells.
 (
     t tx_c1 synth 0.07 pluck B5 fade q 0.002 0.07 0.04 vol 0.45

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -208,6 +209,25 @@ TEST(VoiceClipFileTest, TheSpokenSentencesBecomePlainFileNames) {
     EXPECT_EQ(VoiceClipFile("../x/"), "x") << "nothing of a path survives";
 }
 
+TEST_F(TaxiTest, EveryLineTheMascotCanSayIsMadeInEveryLanguage) {
+    auto* messages = manager->MessageSystem.Get();
+    ASSERT_NE(messages, nullptr);
+    const std::filesystem::path voices =
+        std::filesystem::path(PROFESSIONS_BUILT_CONTENT_DIR) / "Sounds" / "MultiLanguage";
+    int languages = 0;
+    for (const auto& language : std::filesystem::directory_iterator(voices)) {
+        ++languages;
+        for (const auto& [action, lines] : messages->AudioData)
+            for (const std::string& line : lines)
+                EXPECT_TRUE(std::filesystem::exists(language.path() / (VoiceClipFile(line) + ".ogg")))
+                    << language.path().filename() << " lacks \"" << line << "\"";
+    }
+    EXPECT_EQ(languages, 43);
+    for (const auto& t : manager->avaibleTasks)
+        EXPECT_TRUE(messages->AudioData.contains(t->Action))
+            << t->TypeName() << " asks for an action without a line";
+}
+
 TEST_F(TaxiTest, TheLaneTableDrawsTheTopLaneBehindAndTheBottomInFront) {
     const auto& lanes = road->PositionData();
     ASSERT_EQ(lanes.size(), 3u);
@@ -302,6 +322,19 @@ TEST_F(TaxiTest, SwipesMoveOneLaneAndStopAtTheEdges) {
     const Engine::Vector3 at = taxi->transform()->position();
     Press(at + Engine::Vector3{5, -1, 0}, at + Engine::Vector3{5.2f, 1.5f, 0});
     EXPECT_EQ(LaneName(taxi->CurrentPosition), "UP") << "an upward swipe anywhere moves the taxi up";
+
+    // A tap's release and the swipe's press in the same frame: both count.
+    harness().StepSeconds(1.6);
+    const Engine::Vector3 from = at + Engine::Vector3{5, 1, 0}, to = at + Engine::Vector3{5.2f, -1.5f, 0};
+    Engine::Input::SimulatePointerDown(Screen(at + Engine::Vector3{6, 3, 0}));
+    harness().StepFrames(1);
+    Engine::Input::SimulatePointerUp(Screen(at + Engine::Vector3{6, 3, 0}));
+    Engine::Input::SimulatePointerDown(Screen(from));
+    harness().StepFrames(1);
+    Engine::Input::SimulatePointerMove(Screen(to));
+    Engine::Input::SimulatePointerUp(Screen(to));
+    harness().StepFrames(1);
+    EXPECT_EQ(LaneName(taxi->CurrentPosition), "MIDDLE") << "the swipe that began as a tap ended is not lost";
 }
 
 TEST_F(TaxiTest, ALaneChangeMovesTheTaxiToTheLaneAndItsDrawingOrder) {
