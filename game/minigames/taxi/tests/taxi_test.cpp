@@ -769,6 +769,31 @@ TEST_F(TaxiTest, TheTasksStopInTheFirstFrameTenSecondsBeforeTheEndAndTheDriveEnd
     EXPECT_EQ(SceneLoaderBase::GetCurrentSceneName(), "TaxiDriverEndCutScene") << harness().LogText();
 }
 
+TEST_F(TaxiTest, TheClockTurnsOnceInItsFullTimeAndItsSectorIsThePlayTimesShare) {
+    ToTheLesson();
+    Timer* clock = controller->timer.Get();
+    Engine::Transform* hand = clock->arrow.Get();
+    Engine::Image* sector = clock->avaibleTime.Get();
+    handler->Skip();
+    harness().StepSeconds(1.0 + 0.7);
+    EXPECT_NEAR(sector->fillAmount, 60.f / 90.f, 1e-3) << "60 of 90 s, filled within its share of a second";
+    EXPECT_FLOAT_EQ(clock->time, 60);
+    const float before = controller->time;
+    harness().StepSeconds(45 - before);
+    const float z = std::fmod(hand->localEulerAngles().z + 720, 360.f);
+    EXPECT_NEAR(z, 180, 1.5) << "half a turn, clockwise, at 45 s of 90";
+    clock->Pause(true);
+    harness().StepSeconds(2);
+    EXPECT_NEAR(std::fmod(hand->localEulerAngles().z + 720, 360.f), z, 1e-3) << "paused, the hand stays";
+    clock->Pause(false);
+    clock->Stop();
+    harness().StepFrames(2);
+    EXPECT_NEAR(std::fmod(hand->localEulerAngles().z + 720, 360.f), 0, 1e-3)
+        << "stopped, the hand is back at its start";
+    harness().StepSeconds(1);
+    EXPECT_NEAR(std::fmod(hand->localEulerAngles().z + 720, 360.f), 0, 1e-3) << "and stays there";
+}
+
 // A chain of its own: the end of the prologue enables what it lists and the chain stops there.
 TEST_F(TaxiTest, TheEndOfThePrologueStopsTheChainAndTheDriveDoesNotStartFromIt) {
     Engine::GameObject* o = Engine::GameObject::Create("Prologue Chain");
