@@ -273,6 +273,8 @@ private:
         }
         anim.duration = Number(a, "duration", last, where);
         if (anim.duration < 0) Fail(where + ": a negative duration");
+        anim.posesPerSecond = Number(a, "posesPerSecond", 0, where);
+        if (!(anim.posesPerSecond >= 0)) Fail(where + ": \"posesPerSecond\" is negative");
         d.animations_.push_back(std::move(anim));
     }
 };
