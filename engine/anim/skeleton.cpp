@@ -660,13 +660,17 @@ void SkeletonAnimation::SetSlotColor(std::string_view slot, Color c) {
 
 // Bones --------------------------------------------------------------------------------------
 
-Matrix4x4 SkeletonAnimation::BoneWorldMatrix(int bone) const {
+Matrix4x4 SkeletonAnimation::BoneMatrix(int bone) const {
     Matrix4x4 m;
     if (bone >= 0 && static_cast<std::size_t>(bone) < bones_.size()) {
         const Bone& b = bones_[static_cast<std::size_t>(bone)];
         m.m[0] = b.a, m.m[1] = b.c, m.m[4] = b.b, m.m[5] = b.d, m.m[12] = b.tx, m.m[13] = b.ty;
     }
-    return transform()->localToWorldMatrix() * m;
+    return m;
+}
+
+Matrix4x4 SkeletonAnimation::BoneWorldMatrix(int bone) const {
+    return transform()->localToWorldMatrix() * BoneMatrix(bone);
 }
 
 Vector3 SkeletonAnimation::BoneWorldPosition(std::string_view bone) const {
@@ -698,15 +702,15 @@ float SkeletonAnimation::BoneLocalRotation(std::string_view bone) const {
 void SkeletonAnimation::Draw(const Component& self, RenderTarget& target, const Camera& camera) {
     const auto& s = static_cast<const SkeletonAnimation&>(self);
     if (!s.data_) return;
+    const Matrix4x4 object = s.transform()->localToWorldMatrix();
     for (int index : s.data_->drawOrder()) {
         const Slot& slot = s.slots_[static_cast<std::size_t>(index)];
         const SkeletonAttachment* a = slot.attachment;
         if (!a || !a->sprite) continue;
         Color tint = s.color * slot.color;
         if (tint.a <= 0) continue;
-        Matrix4x4 local = Matrix4x4::TRS({a->offset.x, a->offset.y, 0},
-                                         Quaternion::Euler({0, 0, a->rotation}), {a->scale.x, a->scale.y, 1});
-        Matrix4x4 m = s.BoneWorldMatrix(s.data_->slots()[static_cast<std::size_t>(index)].bone) * local;
+        const Matrix4x4 m =
+            object * s.BoneMatrix(s.data_->slots()[static_cast<std::size_t>(index)].bone) * a->local;
         DrawSpriteAt(target, camera, a->sprite, m, tint, s.transform());
     }
 }

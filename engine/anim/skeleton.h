@@ -190,6 +190,8 @@ private:
     double SecondsUntil(bool onPoseTicks) const;
     void FadeOut(const TrackEntry& from, const TrackEntry& to, float alpha);
     void UpdateWorld();
+    // The bone's placement in skeleton space.
+    Matrix4x4 BoneMatrix(int bone) const;
     int BoneIndex(std::string_view name, const char* what) const;
     int SlotIndex(std::string_view name, const char* what) const;
     static void Draw(const Component& self, RenderTarget& target, const class Camera& camera);

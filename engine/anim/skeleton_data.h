@@ -64,6 +64,8 @@ struct SkeletonAttachment {
     Vector2 offset;
     float rotation = 0;
     Vector2 scale{1, 1};
+    // Offset, rotation and scale as one placement on the bone (made when the file is read).
+    Matrix4x4 local;
 };
 
 struct SkinData {

@@ -71,24 +71,13 @@ public:
     void DrawTexture(const Texture& texture, Rect src, const Quad& dest, Color tint) override {
         if (Invisible(tint)) return;
         const std::uint64_t serial = texture.impl() ? texture.impl()->serial : 0;
+        // Recording needs the placement twice (the number and the clipping); it is made once.
+        Placement placed;
+        if (mode_ == Mode::Record && texture) placed = PlaceTexture(texture, src, dest);
         Dispatch(
-            QuadBounds(dest), [&] { return TextureHash(texture, serial, src, dest, tint); },
-            [&] { return ClipExact(texture, src, dest); },
+            QuadBounds(dest), [&] { return TextureHash(texture, placed, serial, src, dest, tint); },
+            [&] { return ClipExact(texture, placed); },
             [&] { DrawTextureNow(texture, serial, src, dest, tint); });
-    }
-
-    // The number of a texture drawing stands for the values SDL draws it from: the tint's
-    // bytes, and for a copy of an upright rectangle its whole-pixel source and destination,
-    // so that a sprite moved or tinted by less than a pixel or a colour step counts as the
-    // same drawing (it puts the same pixels on the screen). Other quads keep their corners.
-    std::uint64_t TextureHash(const Texture& texture, std::uint64_t serial, Rect src, const Quad& dest,
-                              Color tint) const {
-        const SDL_Color c = ToSdl(tint);
-        if (texture) {
-            const Placement p = PlaceTexture(texture, src, dest);
-            if (p.kind == Placement::Upright) return Hash('U', serial, p.src, p.dest, p.flip, c);
-        }
-        return Hash('T', serial, src, dest, c);
     }
 
     void DrawTextureNow(const Texture& texture, std::uint64_t serial, Rect src, const Quad& dest,
@@ -431,6 +420,17 @@ private:
         return p;
     }
 
+    // The number of a texture drawing stands for the values SDL draws it from: the tint's
+    // bytes, and for a copy of an upright rectangle its whole-pixel source and destination,
+    // so that a sprite moved or tinted by less than a pixel or a colour step counts as the
+    // same drawing (it puts the same pixels on the screen). Other quads keep their corners.
+    static std::uint64_t TextureHash(const Texture& texture, const Placement& p, std::uint64_t serial, Rect src,
+                                     const Quad& dest, Color tint) {
+        const SDL_Color c = ToSdl(tint);
+        if (texture && p.kind == Placement::Upright) return Hash('U', serial, p.src, p.dest, p.flip, c);
+        return Hash('T', serial, src, dest, c);
+    }
+
     // Place for a texture drawing: an empty source is the whole texture.
     Placement PlaceTexture(const Texture& texture, Rect src, const Quad& q) const {
         const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
@@ -442,9 +442,8 @@ private:
     // SDL's software renderer places a clipped rotated copy, and textured triangles that
     // make a rectangle, by the clipped shape; a scaled copy too, which a window's frame
     // therefore draws in two steps (ScaledCopy). Very large scaled copies are left whole.
-    bool ClipExact(const Texture& texture, Rect src, const Quad& q) const {
+    bool ClipExact(const Texture& texture, const Placement& p) const {
         if (!texture) return true;  // the placeholder is a plain fill
-        const Placement p = PlaceTexture(texture, src, q);
         if (p.kind == Placement::Nothing) return true;
         if (p.kind != Placement::Upright) return false;
         return !software_ || (p.dest.w == p.src.w && p.dest.h == p.src.h) ||
