@@ -527,7 +527,8 @@ double SkeletonAnimation::SecondsUntil(bool onPoseTicks) const {
             // Events and ends call back at their own times; the pose changes only on the
             // shared instants, at the first one after the pose it shows stops holding.
             if (looping || entry->trackTime_ < d)
-                soonest = std::min(soonest, static_cast<double>(UntilCallback(anim, entry->animationTime()) / scale));
+                soonest = std::min(soonest,
+                                   static_cast<double>(UntilCallback(anim, entry->animationTime()) / scale));
             const float poseTime = PoseTime(*entry);
             const double holds = PoseHolds(anim, poseTime);
             if (!looping && holds >= d - poseTime) continue;  // it holds to its end

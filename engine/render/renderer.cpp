@@ -424,8 +424,8 @@ private:
     // bytes, and for a copy of an upright rectangle its whole-pixel source and destination,
     // so that a sprite moved or tinted by less than a pixel or a colour step counts as the
     // same drawing (it puts the same pixels on the screen). Other quads keep their corners.
-    static std::uint64_t TextureHash(const Texture& texture, const Placement& p, std::uint64_t serial, Rect src,
-                                     const Quad& dest, Color tint) {
+    static std::uint64_t TextureHash(const Texture& texture, const Placement& p, std::uint64_t serial,
+                                     Rect src, const Quad& dest, Color tint) {
         const SDL_Color c = ToSdl(tint);
         if (texture && p.kind == Placement::Upright) return Hash('U', serial, p.src, p.dest, p.flip, c);
         return Hash('T', serial, src, dest, c);

@@ -421,7 +421,8 @@ TEST(SkeletonPoses, FewerPosesASecondChangeTogetherOnTheSharedInstants) {
         if (aChanged) {
             ++firstChanges;
             EXPECT_TRUE(onInstant) << "a new pose only on an instant of 1/15 s; the clock is at " << clock;
-            EXPECT_NEAR(dueFirst, 0, 1.0 / 60 + 1e-6) << "the frame of a new pose was due (at " << clock << ")";
+            EXPECT_NEAR(dueFirst, 0, 1.0 / 60 + 1e-6)
+                << "the frame of a new pose was due (at " << clock << ")";
         }
         if (aChanged && bChanged) ++togetherChanges;
         if (onInstant) {
