@@ -4,26 +4,39 @@
 // The logic-only variant is the headless run as the program makes it (frames not drawn
 // unless asked for), and x_real_time says how many seconds of game time (60 frames a
 // second) pass per second of the run.
+// The window variant runs the main menu in a window on SDL's dummy video driver (SDL's
+// software renderer on the window's surface, partial redraws over the kept frame): its
+// counters say how many frames a second of game time change the picture while the kids
+// rest (changed_per_s) and what a changed and an unchanged frame cost (changed_ms,
+// unchanged_ms); a window left alone runs little more than those changed frames.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
 
 #include "app/registry.h"
 #include "app/startup.h"
 #include "bench/alloc_counter.h"
+#include "engine/core/resources.h"
 #include "engine/core/scenedata.h"
 #include "engine/render/renderer.h"
 #include "engine/testing/harness.h"
 
 namespace {
 
-void IdleMainMenu(benchmark::State& state, bool draw) {
+// Boots the game on `def`'s renderer until the main menu is up and at rest; false (with the
+// benchmark's error set) when it does not get there.
+bool BootToMainMenu(benchmark::State& state, Engine::Testing::Harness& harness,
+                    const Engine::RendererDef& def) {
     Engine::Log::SetEchoToStderr(false);
-    Engine::Testing::Harness harness;
     harness.UseAssets(PROFESSIONS_ASSETS_DIR);
+    // The rigs, sounds and voices made by the build, as the program finds them.
+    Engine::Resources::SetBuiltRoot(PROFESSIONS_BUILT_CONTENT_DIR);
     Professions::RegisterComponentTypes();
     Engine::SceneManager::SetContentLoader(Engine::SceneFile::LoadInto);
-    if (!Engine::Renderer::Init({.headless = true, .width = 1280, .height = 720, .drawEveryFrame = draw})) {
-        state.SkipWithError("the off-screen renderer did not start");
-        return;
+    if (!Engine::Renderer::Init(def)) {
+        state.SkipWithError("the renderer did not start");
+        return false;
     }
     const Kormo::StartupHooks hooks = Professions::MakeStartupHooks();
     hooks.Run(Kormo::StartupPhase::BeforeFirstScene);
@@ -32,8 +45,16 @@ void IdleMainMenu(benchmark::State& state, bool draw) {
     harness.StepFrames(240);  // the boot fade is over and every buffer has grown
     if (Engine::SceneManager::GetActiveScene().name() != "MainMenu") {
         state.SkipWithError("the boot did not reach MainMenu");
-        return;
+        return false;
     }
+    return true;
+}
+
+void IdleMainMenu(benchmark::State& state, bool draw) {
+    Engine::Testing::Harness harness;
+    if (!BootToMainMenu(state, harness,
+                        {.headless = true, .width = 1280, .height = 720, .drawEveryFrame = draw}))
+        return;
     std::int64_t allocations = 0, frames = 0;
     for (auto _ : state) {
         Bench::StartCountingAllocations();
@@ -57,6 +78,37 @@ void BM_IdleLogicFrameInMainMenu(benchmark::State& state) {
     IdleMainMenu(state, false);
 }
 BENCHMARK(BM_IdleLogicFrameInMainMenu)->Unit(benchmark::kMicrosecond);
+
+void BM_WindowFrameInMainMenu(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);  // a window without a display
+    Engine::Testing::Harness harness;
+    if (!BootToMainMenu(state, harness, {.headless = false, .width = 1280, .height = 720, .vsync = false}))
+        return;
+    using Clock = std::chrono::steady_clock;
+    std::int64_t frames = 0, changed = 0;
+    double changedSeconds = 0, unchangedSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        harness.StepFrames(1);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        ++frames;
+        if (Engine::Renderer::frameUnchanged()) {
+            unchangedSeconds += seconds;
+        } else {
+            changedSeconds += seconds;
+            ++changed;
+        }
+    }
+    const double unchanged = static_cast<double>(frames - changed);
+    state.counters["changed_per_s"] =
+        benchmark::Counter(static_cast<double>(changed) * 60.0 / static_cast<double>(frames ? frames : 1));
+    state.counters["changed_ms"] =
+        benchmark::Counter(changed ? 1000 * changedSeconds / static_cast<double>(changed) : 0);
+    state.counters["unchanged_ms"] =
+        benchmark::Counter(unchanged > 0 ? 1000 * unchangedSeconds / unchanged : 0);
+}
+// Nine seconds of game time: the kids' resting loops (3 s and 4.5 s) repeat every 9 s.
+BENCHMARK(BM_WindowFrameInMainMenu)->Unit(benchmark::kMillisecond)->Iterations(540);
 
 }  // namespace
 

@@ -84,13 +84,78 @@ float UntilChange(const Timeline& line, float time, float end) {
     return std::max(0.f, next - time);
 }
 
+// The time within an animation after `played` seconds of it: wrapped when looping, held at
+// the end when not.
+float WrapTime(const AnimationData& anim, bool loop, float played) {
+    const float d = anim.duration;
+    if (d <= 0) return 0;
+    if (loop) return std::fmod(played, d);
+    return std::min(played, d);
+}
+
+// Animation seconds from `time` for which the pose of every timeline holds, at most until
+// the end of the animation (where a loop starts again).
+float PoseHolds(const AnimationData& anim, float time) {
+    float until = anim.duration - time;
+    for (const Timeline& line : anim.timelines) {
+        if (until <= 0) break;
+        until = std::min(until, UntilChange(line, time, anim.duration));
+    }
+    return std::max(0.f, until);
+}
+
+// Animation seconds from `time` until the next named event or the end of the animation.
+float UntilCallback(const AnimationData& anim, float time) {
+    float until = anim.duration - time;
+    for (const AnimationEventData& e : anim.events)
+        if (e.time > time && e.time <= anim.duration) {
+            until = std::min(until, e.time - time);
+            break;
+        }
+    return std::max(0.f, until);
+}
+
+// The clock the animations with fewer poses a second are posed on: the same for every
+// skeleton (game time, or unscaled time for a skeleton on unscaled time), so that they all
+// take their new poses on the same frames.
+double PoseClock(bool unscaled) {
+    return unscaled ? Time::unscaledTime() : Time::time();
+}
+
+// The last instant of `rate` poses a second at or before `clock`. A frame a hair before an
+// instant (the clock's rounding) counts as at it, so that the frame due then shows its pose.
+double LastPoseTick(double clock, double rate) {
+    return std::floor(clock * rate + 1e-3) / rate;
+}
+
 }  // namespace
 
 float TrackEntry::animationTime() const {
-    float d = animation_->duration;
-    if (d <= 0) return 0;
-    if (loop) return std::fmod(trackTime_, d);
-    return std::min(trackTime_, d);
+    return WrapTime(*animation_, loop, trackTime_);
+}
+
+void SkeletonAnimation::SamplePose(TrackEntry& entry) const {
+    const double rate = entry.animation_->posesPerSecond;
+    const float speed = timeScale * entry.timeScale;
+    if (rate <= 0 || speed <= 0) {
+        entry.poseTick_ = TrackEntry::kNoPoseTick;
+        entry.posePlayed_ = entry.trackTime_;
+        return;
+    }
+    // The pose of the last shared instant: as far back as the clock has run since then. It is
+    // taken once an instant and kept, so that it stays exactly the same until the next one.
+    const double clock = PoseClock(unscaledTime);
+    const double tick = LastPoseTick(clock, rate);
+    const auto index = static_cast<std::int64_t>(std::llround(tick * rate));
+    if (index == entry.poseTick_) return;
+    entry.poseTick_ = index;
+    const double since = std::max(0.0, clock - tick);
+    entry.posePlayed_ = std::max(0.f, entry.trackTime_ - static_cast<float>(since * speed));
+}
+
+float SkeletonAnimation::PoseTime(const TrackEntry& entry) const {
+    if (entry.poseTick_ == TrackEntry::kNoPoseTick) return entry.animationTime();
+    return WrapTime(*entry.animation_, entry.loop, entry.posePlayed_);
 }
 
 SkeletonAnimation::SkeletonAnimation() : creation_(NextSortingCreation()) {}
@@ -329,7 +394,7 @@ void SkeletonAnimation::AdvanceTrack(std::size_t index, float delta) {
 }
 
 void SkeletonAnimation::Apply(const TrackEntry& entry, float alpha, bool slots) {
-    float time = entry.animationTime();
+    const float time = PoseTime(entry);
     for (const Timeline& line : entry.animation_->timelines) {
         std::size_t target = static_cast<std::size_t>(line.target);
         switch (line.property) {
@@ -407,6 +472,11 @@ void SkeletonAnimation::FadeOut(const TrackEntry& from, const TrackEntry& to, fl
 void SkeletonAnimation::Advance(float delta) {
     if (!data_) return;
     for (std::size_t i = 0; i < tracks_.size(); ++i) AdvanceTrack(i, delta);
+    for (const Track& track : tracks_)
+        if (track.current) {
+            SamplePose(*track.current);
+            if (track.current->mixingFrom_) SamplePose(*track.current->mixingFrom_);
+        }
     SetBonesToSetupPose();
     for (const Track& track : tracks_) {
         const TrackEntry* entry = track.current.get();
@@ -429,6 +499,10 @@ void SkeletonAnimation::Advance(float delta) {
 }
 
 double SkeletonAnimation::SecondsUntilChange() const {
+    return SecondsUntil(false);
+}
+
+double SkeletonAnimation::SecondsUntil(bool onPoseTicks) const {
     constexpr double kNever = std::numeric_limits<double>::infinity();
     if (!data_) return kNever;
     double soonest = kNever;
@@ -448,21 +522,27 @@ double SkeletonAnimation::SecondsUntilChange() const {
         const AnimationData& anim = *entry->animation_;
         const float d = anim.duration;
         const bool looping = entry->loop && d > 0;
+        const double rate = anim.posesPerSecond;
+        if (onPoseTicks && rate > 0) {
+            // Events and ends call back at their own times; the pose changes only on the
+            // shared instants, at the first one after the pose it shows stops holding.
+            if (looping || entry->trackTime_ < d)
+                soonest = std::min(soonest,
+                                   static_cast<double>(UntilCallback(anim, entry->animationTime()) / scale));
+            const float poseTime = PoseTime(*entry);
+            const double holds = PoseHolds(anim, poseTime);
+            if (!looping && holds >= d - poseTime) continue;  // it holds to its end
+            const double clock = PoseClock(unscaledTime), tick = LastPoseTick(clock, rate);
+            const double next = tick + (std::floor(holds / scale * rate) + 1) / rate;
+            soonest = std::min(soonest, std::max(0.0, next - clock));
+            continue;
+        }
         // An entry without loop holds its last pose once it has completed.
         if (!looping && entry->trackTime_ >= d) continue;
         // Within the loop or the animation; its end completes it (a loop then starts again,
         // so whatever moves at the start of the next loop is due then too).
-        const float time = looping ? std::fmod(entry->trackTime_, d) : entry->trackTime_;
-        float until = d - time;
-        for (const AnimationEventData& e : anim.events)
-            if (e.time > time && e.time <= d) {
-                until = std::min(until, e.time - time);
-                break;
-            }
-        for (const Timeline& line : anim.timelines) {
-            if (until <= 0) break;
-            until = std::min(until, UntilChange(line, time, d));
-        }
+        const float time = entry->animationTime();
+        const float until = std::min(UntilCallback(anim, time), PoseHolds(anim, time));
         soonest = std::min(soonest, std::max(0.0, static_cast<double>(until) / scale));
         if (soonest <= 0) return 0;
     }
@@ -470,7 +550,7 @@ double SkeletonAnimation::SecondsUntilChange() const {
 }
 
 double SkeletonAnimation::SecondsUntilDue() const {
-    const double seconds = SecondsUntilChange();
+    const double seconds = SecondsUntil(true);
     return unscaledTime ? seconds : UnscaledSecondsFor(seconds);
 }
 
@@ -581,13 +661,17 @@ void SkeletonAnimation::SetSlotColor(std::string_view slot, Color c) {
 
 // Bones --------------------------------------------------------------------------------------
 
-Matrix4x4 SkeletonAnimation::BoneWorldMatrix(int bone) const {
+Matrix4x4 SkeletonAnimation::BoneMatrix(int bone) const {
     Matrix4x4 m;
     if (bone >= 0 && static_cast<std::size_t>(bone) < bones_.size()) {
         const Bone& b = bones_[static_cast<std::size_t>(bone)];
         m.m[0] = b.a, m.m[1] = b.c, m.m[4] = b.b, m.m[5] = b.d, m.m[12] = b.tx, m.m[13] = b.ty;
     }
-    return transform()->localToWorldMatrix() * m;
+    return m;
+}
+
+Matrix4x4 SkeletonAnimation::BoneWorldMatrix(int bone) const {
+    return transform()->localToWorldMatrix() * BoneMatrix(bone);
 }
 
 Vector3 SkeletonAnimation::BoneWorldPosition(std::string_view bone) const {
@@ -619,15 +703,15 @@ float SkeletonAnimation::BoneLocalRotation(std::string_view bone) const {
 void SkeletonAnimation::Draw(const Component& self, RenderTarget& target, const Camera& camera) {
     const auto& s = static_cast<const SkeletonAnimation&>(self);
     if (!s.data_) return;
+    const Matrix4x4 object = s.transform()->localToWorldMatrix();
     for (int index : s.data_->drawOrder()) {
         const Slot& slot = s.slots_[static_cast<std::size_t>(index)];
         const SkeletonAttachment* a = slot.attachment;
         if (!a || !a->sprite) continue;
         Color tint = s.color * slot.color;
         if (tint.a <= 0) continue;
-        Matrix4x4 local = Matrix4x4::TRS({a->offset.x, a->offset.y, 0},
-                                         Quaternion::Euler({0, 0, a->rotation}), {a->scale.x, a->scale.y, 1});
-        Matrix4x4 m = s.BoneWorldMatrix(s.data_->slots()[static_cast<std::size_t>(index)].bone) * local;
+        const Matrix4x4 m =
+            object * s.BoneMatrix(s.data_->slots()[static_cast<std::size_t>(index)].bone) * a->local;
         DrawSpriteAt(target, camera, a->sprite, m, tint, s.transform());
     }
 }

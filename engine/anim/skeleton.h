@@ -13,6 +13,8 @@
 // nothing.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +65,11 @@ private:
     bool started_ = false;
     bool ended_ = false;
     std::shared_ptr<TrackEntry> mixingFrom_;
+    // The pose shown, for an animation with fewer poses a second: the seconds played at the
+    // shared instant numbered `poseTick_` (kNoPoseTick: the entry is posed every frame).
+    static constexpr std::int64_t kNoPoseTick = INT64_MIN;
+    std::int64_t poseTick_ = kNoPoseTick;
+    float posePlayed_ = 0;
 };
 
 class SkeletonAnimation : public EnabledKind<SkeletonAnimation> {
@@ -139,9 +146,12 @@ public:
     // start or a cross-fade runs; infinity when nothing will change. Between two keys of equal
     // value, or after a stepped key, a timeline holds; the next change is the soonest key where
     // a timeline starts to move, a named event, or the end of the loop or of the animation.
+    // This is the animations' own motion: an animation with fewer poses a second takes it
+    // only on its shared instants (SecondsUntilDue).
     double SecondsUntilChange() const;
     // The same in unscaled seconds, for the frame loop (the game's time scale applied unless
-    // the skeleton runs on unscaled time).
+    // the skeleton runs on unscaled time), with the pose changes of an animation with fewer
+    // poses a second put off to the instant that shows them.
     double SecondsUntilDue() const;
 
     // The module's step and draw collector.
@@ -173,8 +183,15 @@ private:
     void EndEntry(TrackEntry& entry);
     void AdvanceTrack(std::size_t index, float delta);
     void Apply(const TrackEntry& entry, float alpha, bool slots);
+    // The time within the entry's animation its pose is sampled at (AnimationData::posesPerSecond),
+    // taken by SamplePose after the entry advanced.
+    void SamplePose(TrackEntry& entry) const;
+    float PoseTime(const TrackEntry& entry) const;
+    double SecondsUntil(bool onPoseTicks) const;
     void FadeOut(const TrackEntry& from, const TrackEntry& to, float alpha);
     void UpdateWorld();
+    // The bone's placement in skeleton space.
+    Matrix4x4 BoneMatrix(int bone) const;
     int BoneIndex(std::string_view name, const char* what) const;
     int SlotIndex(std::string_view name, const char* what) const;
     static void Draw(const Component& self, RenderTarget& target, const class Camera& camera);

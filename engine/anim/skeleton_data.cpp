@@ -164,6 +164,9 @@ public:
                         att.offset = Pair(a, "offset", {}, at);
                         att.rotation = Number(a, "rotation", 0, at);
                         att.scale = Pair(a, "scale", {1, 1}, at);
+                        att.local = Matrix4x4::TRS({att.offset.x, att.offset.y, 0},
+                                                   Quaternion::Euler({0, 0, att.rotation}),
+                                                   {att.scale.x, att.scale.y, 1});
                         skin.slots[static_cast<std::size_t>(slot)].push_back(std::move(att));
                     }
                 }
@@ -273,6 +276,8 @@ private:
         }
         anim.duration = Number(a, "duration", last, where);
         if (anim.duration < 0) Fail(where + ": a negative duration");
+        anim.posesPerSecond = Number(a, "posesPerSecond", 0, where);
+        if (!(anim.posesPerSecond >= 0)) Fail(where + ": \"posesPerSecond\" is negative");
         d.animations_.push_back(std::move(anim));
     }
 };

@@ -23,7 +23,10 @@
 // the value until the next key) or an easing name ("OutQuad", as engine/tween/ease.h names
 // them). A slot draws in "order" (lower first, default: its index). Attachments are found
 // in the skeleton's current skin first, then in the skin named "default". An animation's
-// duration is its "duration", or else the time of its last key or event.
+// duration is its "duration", or else the time of its last key or event. An animation with
+// "posesPerSecond" (for small motions such as breathing, whose every frame costs a redraw) is
+// posed only that often, on a clock shared by every skeleton, so that resting characters all
+// change on the same frames; its events and loop ends still fall at their own times.
 #pragma once
 
 #include <array>
@@ -61,6 +64,8 @@ struct SkeletonAttachment {
     Vector2 offset;
     float rotation = 0;
     Vector2 scale{1, 1};
+    // Offset, rotation and scale as one placement on the bone (made when the file is read).
+    Matrix4x4 local;
 };
 
 struct SkinData {
@@ -95,6 +100,8 @@ struct AnimationEventData {
 struct AnimationData {
     std::string name;
     float duration = 0;
+    // Poses a second on the shared clock; 0: a new pose every frame.
+    float posesPerSecond = 0;
     std::vector<Timeline> timelines;
     std::vector<AnimationEventData> events;  // sorted by time
 };

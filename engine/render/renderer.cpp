@@ -71,9 +71,12 @@ public:
     void DrawTexture(const Texture& texture, Rect src, const Quad& dest, Color tint) override {
         if (Invisible(tint)) return;
         const std::uint64_t serial = texture.impl() ? texture.impl()->serial : 0;
+        // Recording needs the placement twice (the number and the clipping); it is made once.
+        Placement placed;
+        if (mode_ == Mode::Record && texture) placed = PlaceTexture(texture, src, dest);
         Dispatch(
-            QuadBounds(dest), [&] { return Hash('T', serial, src, dest, tint); },
-            [&] { return ClipExact(texture, src, dest); },
+            QuadBounds(dest), [&] { return TextureHash(texture, placed, serial, src, dest, tint); },
+            [&] { return ClipExact(texture, placed); },
             [&] { DrawTextureNow(texture, serial, src, dest, tint); });
     }
 
@@ -110,7 +113,7 @@ public:
         const Rect whole{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
         if (Invisible(color)) return;
         Dispatch(
-            whole, [&] { return Hash('C', color); }, [] { return true; }, [&] { ClearNow(color); });
+            whole, [&] { return Hash('C', ToSdl(color)); }, [] { return true; }, [&] { ClearNow(color); });
     }
 
     void ClearNow(Color color) {
@@ -141,8 +144,15 @@ public:
     void DrawRect(Rect r, Color color, float thickness) override {
         if (Invisible(color)) return;
         Dispatch(
-            r, [&] { return Hash('R', r, color, thickness); }, [] { return true; },
-            [&] { DrawRectNow(r, color, thickness); });
+            r,
+            [&] {
+                // An opaque fill is a fill of whole pixels (FillQuad): those are what it draws.
+                const SDL_Color c = ToSdl(color);
+                if (thickness <= 0 && c.a == 255 && r.width >= 0 && r.height >= 0)
+                    return Hash('F', PixelRect(r), c);
+                return Hash('R', r, c, thickness);
+            },
+            [] { return true; }, [&] { DrawRectNow(r, color, thickness); });
     }
 
     void DrawRectNow(Rect r, Color color, float thickness) {
@@ -160,7 +170,7 @@ public:
     void DrawRoundedRect(Rect r, float radius, Color color, float thickness) override {
         if (Invisible(color)) return;
         Dispatch(
-            r, [&] { return Hash('O', r, radius, color, thickness); }, [] { return true; },
+            r, [&] { return Hash('O', r, radius, ToSdl(color), thickness); }, [] { return true; },
             [&] { DrawRoundedRectNow(r, radius, color, thickness); });
     }
 
@@ -186,7 +196,7 @@ public:
         if (Invisible(color)) return;
         Dispatch(
             {center.x - radii.x, center.y - radii.y, 2 * radii.x, 2 * radii.y},
-            [&] { return Hash('E', center, radii, color, thickness); }, [] { return true; },
+            [&] { return Hash('E', center, radii, ToSdl(color), thickness); }, [] { return true; },
             [&] { DrawEllipseNow(center, radii, color, thickness); });
     }
 
@@ -218,7 +228,7 @@ public:
         Dispatch(
             Rect::MinMax(x0 - grow, y0 - grow, x1 + grow, y1 + grow),
             [&] {
-                std::uint64_t hash = Hash('P', points.size(), color, thickness);
+                std::uint64_t hash = Hash('P', points.size(), ToSdl(color), thickness);
                 for (const Vector2& p : points) hash = Hash(hash, p);
                 return hash;
             },
@@ -255,7 +265,7 @@ public:
         Dispatch(
             Rect::MinMax(x0, y0, x1, y1),
             [&] {
-                std::uint64_t hash = Hash('A', points.size(), triangles.size(), color);
+                std::uint64_t hash = Hash('A', points.size(), triangles.size(), ToSdl(color));
                 for (const Vector2& p : points) hash = Hash(hash, p);
                 for (int i : triangles) hash = HashFrom(hash, i);
                 return hash;
@@ -287,10 +297,11 @@ public:
     }
 
     // Recording, the drawing calls draw nothing: each call that would put pixels on the
-    // target leaves one item, a number made of its arguments and its clip, and the pixels it
-    // may touch. Two calls with the same number draw the same pixels (textures never change
-    // their pixels; a changed text is a new texture), so two frames whose items are the same
-    // in the same order are the same picture.
+    // target leaves one item, a number made of its arguments as SDL gets them (whole pixels
+    // and colour bytes where SDL takes those) and its clip, and the pixels it may touch. Two
+    // calls with the same number draw the same pixels (textures never change their pixels; a
+    // changed text is a new texture), so two frames whose items are the same in the same
+    // order are the same picture.
     void BeginRecord(std::vector<DrawnItem>& items) {
         items.clear();
         items_ = &items;
@@ -409,15 +420,30 @@ private:
         return p;
     }
 
+    // The number of a texture drawing stands for the values SDL draws it from: the tint's
+    // bytes, and for a copy of an upright rectangle its whole-pixel source and destination,
+    // so that a sprite moved or tinted by less than a pixel or a colour step counts as the
+    // same drawing (it puts the same pixels on the screen). Other quads keep their corners.
+    static std::uint64_t TextureHash(const Texture& texture, const Placement& p, std::uint64_t serial,
+                                     Rect src, const Quad& dest, Color tint) {
+        const SDL_Color c = ToSdl(tint);
+        if (texture && p.kind == Placement::Upright) return Hash('U', serial, p.src, p.dest, p.flip, c);
+        return Hash('T', serial, src, dest, c);
+    }
+
+    // Place for a texture drawing: an empty source is the whole texture.
+    Placement PlaceTexture(const Texture& texture, Rect src, const Quad& q) const {
+        const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+        if (src.width <= 0 || src.height <= 0) src = {0, 0, tw, th};
+        return Place(src, tw, th, q);
+    }
+
     // Whether a texture drawing, clipped anywhere, puts the same pixels there as unclipped.
     // SDL's software renderer places a clipped rotated copy, and textured triangles that
     // make a rectangle, by the clipped shape; a scaled copy too, which a window's frame
     // therefore draws in two steps (ScaledCopy). Very large scaled copies are left whole.
-    bool ClipExact(const Texture& texture, Rect src, const Quad& q) const {
+    bool ClipExact(const Texture& texture, const Placement& p) const {
         if (!texture) return true;  // the placeholder is a plain fill
-        const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
-        if (src.width <= 0 || src.height <= 0) src = {0, 0, tw, th};
-        const Placement p = Place(src, tw, th, q);
         if (p.kind == Placement::Nothing) return true;
         if (p.kind != Placement::Upright) return false;
         return !software_ || (p.dest.w == p.src.w && p.dest.h == p.src.h) ||

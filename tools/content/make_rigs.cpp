@@ -353,8 +353,17 @@ json Rest(float d, float m, float arm, float armSwing, float headTilt, float dep
     return t;
 }
 
+// Resting loops are posed this often (on a clock every skeleton shares): their motions are a
+// few pixels, smooth to the eye at this rate, and every pose shown is a redraw.
+constexpr float kRestingPosesPerSecond = 15;
+
+json Resting(json clip) {
+    clip["posesPerSecond"] = kRestingPosesPerSecond;
+    return clip;
+}
+
 json Idle(const std::string& name, float d, float armSwing, float headTilt, float m = 0.6f) {
-    return Clip(name, d, Rest(d, m, 3, armSwing, headTilt, 0.03f));
+    return Resting(Clip(name, d, Rest(d, m, 3, armSwing, headTilt, 0.03f)));
 }
 
 // A right arm that rises to `up` degrees over `rise` seconds and stays for the rest.
@@ -444,7 +453,7 @@ json SitRest(const std::string& name, float d, float m) {
     json t = json::array();
     AddSitting(t, d);
     for (json& line : Rest(d, m, 2, 4, 3, 0.025f)) t.push_back(std::move(line));
-    return Clip(name, d, t);
+    return Resting(Clip(name, d, t));
 }
 
 // The resting loops of the kids (`kid`: its place in the class) are 3 s or 4.5 s long, every

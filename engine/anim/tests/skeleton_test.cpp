@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 
@@ -379,6 +380,71 @@ TEST(SkeletonDue, ClipChangesMixesDelaysAndGameTime) {
     EXPECT_EQ(kid->SecondsUntilChange(), kNever) << "no entry, nothing to change";
 }
 
+// "breathe" moves its arm for 1 s of its 3 and holds, posed 15 times a second; "smooth" is the
+// same clip posed every frame.
+constexpr const char* kBreathRig = R"({
+  "bones": [{"name": "hip"}, {"name": "arm", "parent": "hip"}],
+  "animations": [
+    {"name": "breathe", "duration": 3, "posesPerSecond": 15, "timelines": [{"bone": "arm", "property": "rotation",
+      "keys": [{"time": 0, "value": 0}, {"time": 0.5, "value": 10}, {"time": 1, "value": 0}, {"time": 3, "value": 0}]}]},
+    {"name": "smooth", "duration": 3, "timelines": [{"bone": "arm", "property": "rotation",
+      "keys": [{"time": 0, "value": 0}, {"time": 0.5, "value": 10}, {"time": 1, "value": 0}, {"time": 3, "value": 0}]}]}
+  ]})";
+
+TEST(SkeletonPoses, FewerPosesASecondChangeTogetherOnTheSharedInstants) {
+    Testing::Harness harness;  // 60 frames a second: an instant every fourth frame
+    auto data = SkeletonData::Parse(kBreathRig, "breath rig");
+    ASSERT_NE(data, nullptr) << harness.LogText();
+    EXPECT_EQ(data->FindAnimation("breathe")->posesPerSecond, 15);
+    EXPECT_EQ(data->FindAnimation("smooth")->posesPerSecond, 0) << "every frame unless marked";
+    auto make = [&](const char* clip) {
+        auto* s = GameObject::Create(clip)->AddComponent<SkeletonAnimation>();
+        s->SetSkeletonData(data);
+        s->SetAnimation(0, clip, true);
+        return s;
+    };
+    harness.StepFrames(2);  // between two instants
+    SkeletonAnimation* first = make("breathe");
+    SkeletonAnimation* smooth = make("smooth");
+    harness.StepFrames(5);
+    SkeletonAnimation* later = make("breathe");  // started off the instants
+
+    int firstChanges = 0, togetherChanges = 0;
+    float firstWas = first->BoneLocalRotation("arm"), laterWas = later->BoneLocalRotation("arm");
+    for (int frame = 0; frame < 60; ++frame) {
+        const double dueFirst = first->SecondsUntilDue();
+        harness.StepFrames(1);
+        const double clock = Time::time();
+        const bool onInstant = std::fabs(clock * 15 - std::round(clock * 15)) < 1e-3;
+        const float a = first->BoneLocalRotation("arm"), b = later->BoneLocalRotation("arm");
+        const bool aChanged = a != firstWas, bChanged = b != laterWas;
+        if (aChanged) {
+            ++firstChanges;
+            EXPECT_TRUE(onInstant) << "a new pose only on an instant of 1/15 s; the clock is at " << clock;
+            EXPECT_NEAR(dueFirst, 0, 1.0 / 60 + 1e-6)
+                << "the frame of a new pose was due (at " << clock << ")";
+        }
+        if (aChanged && bChanged) ++togetherChanges;
+        if (onInstant) {
+            EXPECT_NEAR(a, smooth->BoneLocalRotation("arm"), 1e-3f)
+                << "on an instant the pose is the clip's at that time (clock " << clock << ")";
+        } else {
+            EXPECT_EQ(a, firstWas) << "between instants the pose holds (clock " << clock << ")";
+            EXPECT_GT(dueFirst, 1.0 / 60 - 1e-6) << "and no frame is due for it before the next instant";
+        }
+        firstWas = a, laterWas = b;
+    }
+    EXPECT_GE(firstChanges, 12) << "a second of motion at 15 poses a second";
+    EXPECT_LE(firstChanges, 15);
+    EXPECT_GE(togetherChanges, firstChanges - 1) << "the two skeletons change on the same frames";
+
+    // Held: due when the loop ends (its completion), then at the first instant of the motion.
+    harness.StepSeconds(0.5);
+    const double played = first->GetCurrent(0)->trackTime();
+    EXPECT_NEAR(first->SecondsUntilDue(), 3 - played, 1e-4) << "the loop's end calls back on time";
+    EXPECT_GT(smooth->SecondsUntilDue(), 0);
+}
+
 TEST_F(SkeletonTest, AHeldPoseDrawsNothingAndItsNextMoveShowsOnTheNextFrame) {
     ASSERT_TRUE(Renderer::Init({.headless = false, .width = 160, .height = 160, .vsync = false}))
         << "a window on the test video driver";
@@ -496,6 +562,8 @@ TEST(SkeletonData, BrokenFilesNameTheFileAndThePart) {
         {R"({"bones": [{"name": "a"}], "animations": [{"name": "w", "timelines": [{"bone": "a",
             "property": "rotation", "keys": [{"time": 1, "value": 1}, {"time": 0, "value": 2}]}]}]})",
          "comes before the key above it"},
+        {R"({"bones": [{"name": "a"}], "animations": [{"name": "w", "posesPerSecond": -15}]})",
+         "animation 'w': \"posesPerSecond\" is negative"},
     };
     for (const Case& c : cases) {
         harness.ClearLog();

@@ -179,6 +179,52 @@ TEST_F(PartialRedraw, ManyPartialFramesInARowStayExact) {
     ExpectSameAsWholeRedraw("after twelve partial frames");
 }
 
+TEST_F(PartialRedraw, ChangesBelowAPixelOrAColourStepDrawNothingAndStayExact) {
+    // The upright sprites sit on whole pixels (100 pixels a unit, 1 unit wide): a move of a
+    // fifth of a pixel or a tint within one colour step leaves SDL the same copy to make.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"an upright sprite moved by a fifth of a pixel",
+         [&] {
+             back->transform()->SetPosition({-0.398f, 0.1f, 0});
+         },
+         false},
+        {"a sprite made translucent",
+         [&] {
+             glass->color = {1, 1, 1, 0.45f};
+         },
+         true},
+        {"its alpha changed within one colour step",
+         [&] {
+             glass->color = {1, 1, 1, 0.4505f};
+         },
+         false},
+        {"the same sprite moved on by most of a pixel (a whole pixel from where it was drawn)",
+         [&] {
+             back->transform()->SetPosition({-0.3905f, 0.1f, 0});
+         },
+         true},
+        {"a turned sprite turned by a hundredth of a degree (its corners are not whole pixels)",
+         [&] {
+             turned->transform()->SetLocalEulerAngles({0, 0, 27.01f});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        const std::int64_t drawn = Renderer::framesDrawn();
+        harness.StepFrames(1);
+        EXPECT_EQ(Renderer::framesDrawn() > drawn, c.drawn) << c.what;
+        EXPECT_EQ(Renderer::frameUnchanged(), !c.drawn) << c.what;
+        // What the window kept (drawn or not) is what a whole redraw of the state now makes.
+        ExpectSameAsWholeRedraw(c.what, false);
+    }
+}
+
 TEST_F(PartialRedraw, LargeChangesAndExposesRedrawTheWholeFrame) {
     // Every sprite moves as when the camera moves: most of the screen changes.
     for (SpriteRenderer* sr : {back, scaled, turned, mirrored, glass})
