@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/facade/audio_toggle.h"
+#include "audio/timeline/audio_timeline.h"
 #include "framework/startup/framework_types.h"
 #include "game/hub/hub_types.h"
 #include "game/minigames/icecream/icecream_types.h"
@@ -15,6 +16,7 @@
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/minigames/pilot/pilot_types.h"
 #include "game/minigames/roadrepair/road_repair_types.h"
+#include "game/minigames/taxi/cutscenes/start_cutscene_controller.h"
 #include "game/scenes/scenes_types.h"
 #include "game/shell/shell_ui_types.h"
 #include "game/toolkit/motion_types.h"
@@ -31,6 +33,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     const auto framework = Kormo::FrameworkTypeModules();
     std::vector<RegisterTypesFunction> modules(framework.begin(), framework.end());
     modules.push_back(Kormo::Audio::RegisterAudioTypes);
+    modules.push_back(Kormo::Timeline::RegisterAudioTimelineTypes);
     modules.push_back(Game::RegisterToolkitTypes);
     modules.push_back(Game::RegisterMotionTypes);
     modules.push_back(Game::RegisterSoundTypes);
@@ -45,6 +48,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::Fireman::RegisterFiremanTypes);
     modules.push_back(Game::Doctor::RegisterDoctorTypes);
     modules.push_back(Game::Pilot::RegisterPilotTypes);
+    modules.push_back(Game::Taxi::RegisterTaxiCutsceneTypes);
     return modules;
 }
 

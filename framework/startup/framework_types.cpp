@@ -8,6 +8,7 @@
 #include "engine/core/typeregistry.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/render_types.h"
+#include "engine/timeline/director.h"
 #include "engine/ui/ui_types.h"
 #include "framework/ads/manager/ads_types.h"
 #include "framework/core/core_types.h"
@@ -21,7 +22,7 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 13> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 14> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
@@ -34,6 +35,7 @@ constexpr std::array<RegisterTypesFunction, 13> kFrameworkTypeModules{
     RegisterLocalizationTypes,
     Engine::RegisterAudioTypes,
     Engine::RegisterAnimTypes,
+    Engine::Sequencer::RegisterTimelineTypes,
     ADS::RegisterAdsTypes,
 };
 
