@@ -89,6 +89,8 @@ std::string AudioPlayClip::ToString() const {
 void AudioPlayClip::PrepareClips() {
     Audio::AudioHandler& request = audio->stream;
     request.audio_clips.clear();
+    // A timeline read before the sounds were ready looks its sound up again.
+    if (!clip && !clipSound_.empty()) clip = Audio::AudioControllerBase::GetSound(clipSound_);
     if (!clip) return;
     total_duration = CalculateDuration(clip);
     request.audio_clips.push_back(clip);

@@ -101,6 +101,15 @@ bool PlayableDirector::BuildGraph() {
         }
         tracks_.push_back(std::move(state));
     }
+    for (TrackState& state : tracks_)
+        for (ClipState& cs : state.clips)
+            if (!cs.playable.IsNull()) {
+                try {
+                    cs.playable.behaviour()->OnGraphStart(cs.playable);
+                } catch (const std::exception& e) {
+                    Log::Exception(std::string("PlayableDirector: starting a playable threw: ") + e.what());
+                }
+            }
     return true;
 }
 
