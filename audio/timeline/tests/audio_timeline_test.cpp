@@ -19,6 +19,7 @@
 #include "framework/localization/localization_manager.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
+#include "framework/testing/tone_storage.h"
 #include "framework/utility/pause_manager.h"
 
 namespace {
@@ -38,14 +39,14 @@ using Kormo::Timeline::AudioPlayName;
 using Kormo::Timeline::AudioPlayTrack;
 using Language = Languages::Language;
 
-// Clips from memory: "Line" in the loaded language, "Hum" shared by all.
-class ToneStorage : public Kormo::Localization::LocalizationStorage {
+// The tests' tone storage with "Hum" shared by all languages and "Line" in the loaded one.
+class LineStorage : public Kormo::Testing::ToneStorage {
 public:
-    explicit ToneStorage(float lineSeconds) {
+    explicit LineStorage(float lineSeconds) {
         AddSound(MakeTone({.name = "Line", .seconds = lineSeconds, .frequency = 8000}), language_sounds);
-        AddSound(MakeTone({.name = "Hum", .seconds = 3.f}), nonlanguage_sounds);
+        Add(MakeTone({.name = "Hum", .seconds = 3.f}));
     }
-    void InitLanguage() override { loaded_lang = Language::English; }
+    using Kormo::Testing::ToneStorage::InitLanguage;
     void InitLanguage(Language lang) override { loaded_lang = lang; }
 };
 
@@ -60,7 +61,7 @@ protected:
     }
     void TearDown() override { Kormo::PauseManager::SetPause(false); }
     static void UseStorage(float lineSeconds, Language lang) {
-        Kormo::LocalizationManager::Initialize(std::make_unique<ToneStorage>(lineSeconds), lang);
+        Kormo::LocalizationManager::Initialize(std::make_unique<LineStorage>(lineSeconds), lang);
     }
     static std::unique_ptr<TimelineAsset> Parse(const std::string& text) {
         std::string error;

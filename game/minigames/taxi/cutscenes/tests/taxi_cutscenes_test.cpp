@@ -25,7 +25,6 @@
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
-#include "game/tutorials/tutorials_types.h"
 
 namespace {
 
@@ -49,7 +48,6 @@ protected:
             Game::RegisterToolkitTypes();
             Game::RegisterMotionTypes();
             Game::RegisterSoundTypes();
-            Game::Tutorials::RegisterTutorialTypes();
             Game::RegisterScenesTypes();
             Game::RegisterShellUITypes();
             Game::Taxi::RegisterTaxiCutsceneTypes();
