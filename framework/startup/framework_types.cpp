@@ -10,10 +10,12 @@
 #include "engine/render/render_types.h"
 #include "engine/timeline/director.h"
 #include "engine/ui/ui_types.h"
+#include "framework/ads/devpanel/hidden_menu_ads_extension.h"
 #include "framework/ads/manager/ads_types.h"
 #include "framework/core/core_types.h"
 #include "framework/devtools/test_helper.h"
 #include "framework/localization/localization_types.h"
+#include "framework/notifications/notification_builder.h"
 #include "framework/scenes/scene_types.h"
 #include "framework/ui/ui_types.h"
 #include "framework/utility/utility_types.h"
@@ -22,7 +24,7 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 14> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 16> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
@@ -37,6 +39,8 @@ constexpr std::array<RegisterTypesFunction, 14> kFrameworkTypeModules{
     Engine::RegisterAnimTypes,
     Engine::Sequencer::RegisterTimelineTypes,
     ADS::RegisterAdsTypes,
+    ADS::RegisterAdsPanelTypes,
+    RegisterNotificationsTypes,
 };
 
 }  // namespace
