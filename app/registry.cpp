@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/facade/audio_toggle.h"
+#include "audio/timeline/audio_timeline.h"
 #include "framework/startup/framework_types.h"
 #include "game/hub/hub_types.h"
 #include "game/minigames/icecream/icecream_types.h"
@@ -16,6 +17,7 @@
 #include "game/minigames/pilot/pilot_types.h"
 #include "game/minigames/taxi/taxi_types.h"
 #include "game/minigames/roadrepair/road_repair_types.h"
+#include "game/minigames/taxi/cutscenes/start_cutscene_controller.h"
 #include "game/scenes/scenes_types.h"
 #include "game/shell/shell_ui_types.h"
 #include "game/toolkit/motion_types.h"
@@ -32,6 +34,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     const auto framework = Kormo::FrameworkTypeModules();
     std::vector<RegisterTypesFunction> modules(framework.begin(), framework.end());
     modules.push_back(Kormo::Audio::RegisterAudioTypes);
+    modules.push_back(Kormo::Timeline::RegisterAudioTimelineTypes);
     modules.push_back(Game::RegisterToolkitTypes);
     modules.push_back(Game::RegisterMotionTypes);
     modules.push_back(Game::RegisterSoundTypes);
@@ -47,6 +50,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::Doctor::RegisterDoctorTypes);
     modules.push_back(Game::Pilot::RegisterPilotTypes);
     modules.push_back(Game::Taxi::RegisterTaxiTypes);
+    modules.push_back(Game::Taxi::RegisterTaxiCutsceneTypes);
     return modules;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scenedata_builder.h"
 #include "engine/core/scenedata_copy.h"
+#include "engine/core/scenedata_reader.h"
 #include "engine/core/scenedata_writer.h"
 
 namespace Engine {
@@ -98,6 +99,31 @@ nlohmann::json WriteFields(Component& component, const std::function<nlohmann::j
     SceneJson::JsonFieldWriter writer(encode);
     component.VisitFields(writer);
     return std::move(writer.fields);
+}
+
+bool ReadPlainFields(const nlohmann::json& fields, const std::function<void(FieldVisitor&)>& visit,
+                     std::string& error) {
+    if (!fields.is_object()) {
+        error = "\"fields\" must be an object, found " + std::string(fields.type_name());
+        return false;
+    }
+    const SceneJson::ReferenceResolver resolver(nullptr);
+    SceneJson::JsonFieldReader reader(fields, SceneJson::JsonFieldReader::Pass::Values, resolver);
+    try {
+        visit(reader);
+    } catch (const std::exception& e) {
+        error = std::string("reading the fields threw: ") + e.what();
+        return false;
+    }
+    if (!reader.error().empty()) {
+        error = reader.error();
+        return false;
+    }
+    if (std::string key = reader.UnclaimedKey(); !key.empty()) {
+        error = "unknown field '" + key + "'";
+        return false;
+    }
+    return true;
 }
 
 GameObject* Instantiate(const Template& original, Transform* parent, bool worldPositionStays) {

@@ -67,6 +67,11 @@ public:
 // (null for none), for instance as {"ref": id} from the caller's own id table.
 nlohmann::json WriteFields(Component& component, const std::function<nlohmann::json(const Object*)>& encode);
 
+// Reads a "fields" object of plain values into anything with a field declaration (assets
+// kept outside scene files, such as timeline clips). References and events are not read.
+// False with `error` ("field '<name>': ...", "unknown field '<key>'") when a value does not fit.
+bool ReadPlainFields(const nlohmann::json& fields, const std::function<void(FieldVisitor&)>& visit,
+                     std::string& error);
 // Builds a copy of the template. With a parent, it becomes the parent's child keeping its
 // local placement, or its world placement with worldPositionStays. Without one it is a
 // root of the active scene. Awake and OnEnable run once the whole copy is wired.

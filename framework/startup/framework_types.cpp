@@ -8,6 +8,7 @@
 #include "engine/core/typeregistry.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/render_types.h"
+#include "engine/timeline/director.h"
 #include "engine/ui/ui_types.h"
 #include "framework/ads/devpanel/hidden_menu_ads_extension.h"
 #include "framework/ads/manager/ads_types.h"
@@ -25,7 +26,7 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 17> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 18> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
@@ -38,6 +39,7 @@ constexpr std::array<RegisterTypesFunction, 17> kFrameworkTypeModules{
     RegisterLocalizationTypes,
     Engine::RegisterAudioTypes,
     Engine::RegisterAnimTypes,
+    Engine::Sequencer::RegisterTimelineTypes,
     ADS::RegisterAdsTypes,
     AppStore::RegisterStoreTypes,
     RateMePlugin::RegisterRateMeTypes,
