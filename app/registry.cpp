@@ -14,6 +14,7 @@
 #include "game/minigames/doctor/doctor_types.h"
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/minigames/pilot/pilot_types.h"
+#include "game/minigames/windowcleaner/cleaner_types.h"
 #include "game/minigames/roadrepair/road_repair_types.h"
 #include "game/scenes/scenes_types.h"
 #include "game/shell/shell_ui_types.h"
@@ -45,6 +46,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::Fireman::RegisterFiremanTypes);
     modules.push_back(Game::Doctor::RegisterDoctorTypes);
     modules.push_back(Game::Pilot::RegisterPilotTypes);
+    modules.push_back(Game::Cleaner::RegisterCleanerTypes);
     return modules;
 }
 
