@@ -18,20 +18,17 @@
 #include "engine/anim/particles.h"
 #include "engine/anim/skeleton.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/physics/physics2d.h"
-#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
-#include "engine/render/renderer.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/event_system.h"
 #include "framework/scenes/scene_loader.h"
-#include "framework/testing/test_boot.h"
 #include "game/minigames/fireman/fireman_types.h"
 #include "game/minigames/fireman/pipes.h"
 #include "game/minigames/fireman/stages.h"
 #include "game/scenes/scenes_types.h"
 #include "game/shell/shell_ui_types.h"
+#include "game/testing/minigame_boot.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
@@ -87,25 +84,9 @@ struct StreetDef {
     int maxBrokenPipes = 2;
 };
 
-class FiremanTest : public ::testing::Test {
+class FiremanTest : public Game::Testing::MiniGameTest {
 public:
-    FiremanTest()
-        : boot(
-              {.buildList = {{"InitScene", "Scenes/InitScene.json"}, {"SchoolRoom", "Scenes/InitScene.json"}},
-               .afterFirstScene = false,
-               .registerTypes = RegisterTypes}) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(boot.booted());
-        Engine::Platform::SetScreenSize(1280, 720);
-        Engine::RendererDef r;
-        r.width = 1280;
-        r.height = 720;
-        ASSERT_TRUE(Engine::Renderer::Init(r));
-        Engine::Random::InitState(11);
-    }
-    void TearDown() override { Engine::Platform::Reset(); }
-    Engine::Testing::Harness& harness() { return boot.harness(); }
+    FiremanTest() : MiniGameTest({.registerTypes = RegisterTypes, .seed = 11}) {}
 
     GameObject* Make(const std::string& name, Vector3 at = {}) {
         auto* o = GameObject::Create(name, root->transform());
@@ -121,10 +102,7 @@ public:
 
     // The street, built inactive and then activated as a loaded scene would be.
     void Build(const StreetDef& def = {}) {
-        auto* cam = GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform()->SetPosition({0, 0, -10});
-        cam->AddComponent<Engine::Camera>()->orthographicSize = 5;
+        Game::Testing::MakeMainCamera();
         if (!Engine::EventSystem::current())
             GameObject::Create("EventSystem")->AddComponent<Engine::EventSystem>();
         root = GameObject::Create("Street");
@@ -367,7 +345,6 @@ public:
         return Kormo::SceneManagement::SceneLoaderBase::GetCurrentSceneName() == "SchoolRoom";
     }
 
-    Kormo::Testing::TestBoot boot;
     GameObject* root = nullptr;
     std::vector<Engine::Handle<FireRoom>> rooms;
     Engine::Handle<Hose> hose;
