@@ -252,6 +252,11 @@ TEST_F(CleanerTest, DraggingTheSpongeMovesItHidesTheFingerAndReleasingBouncesItB
     EXPECT_TRUE(sponge->IsReady());
     harness().StepSeconds(3);
     EXPECT_EQ(VisibleFingers(), 1) << "the idle finger shows the drag";
+    for (auto* f : Kormo_Tutorials::FingerManager::Fingers()) {
+        if (!f || !f->gameObject()->activeInHierarchy()) continue;
+        EXPECT_NEAR(f->transform()->localScale().x, Stage(0)->fingerScale, 1e-4)
+            << "the stage's finger scale";
+    }
     const Engine::Vector3 rest = sponge->visiblePoint->position();
     EXPECT_NEAR(sponge->transform()->position().x, rest.x, 0.01)
         << "waiting at its point, not at " << early.x;
@@ -294,20 +299,46 @@ TEST_F(CleanerTest, ADirtWithoutBubblesCompletesItsStagesInsteadOfWaitingForEver
     EXPECT_TRUE(harness().LogContains("has no bubbles"));
 }
 
-TEST_F(CleanerTest, DataShortOfWindowsIsLoggedAndPlaysWhatItAllows) {
-    Engine::GameObject* go = Engine::GameObject::Create("Short Controller");
-    go->SetActive(false);
-    auto* shortOne = go->AddComponent<CleanerSceneController>();
-    shortOne->gameLoops = 5;
-    shortOne->windows = {Engine::Handle<Window>(WindowNamed(1)), Engine::Handle<Window>(WindowNamed(2)),
-                         Engine::Handle<Window>(WindowNamed(2))};
-    shortOne->stages = controller->stages;
-    shortOne->dirtPrefab = controller->dirtPrefab;
-    go->SetActive(true);
-    EXPECT_EQ(shortOne->gameLoops, 2) << "two different windows";
-    EXPECT_EQ(shortOne->Quest().size(), 2u);
-    EXPECT_TRUE(harness().LogContains("2 windows for 5 windows; playing 2"));
-    Engine::Object::Destroy(go);
+TEST_F(CleanerTest, DataShortOfWhatTheWindowsNeedIsLoggedAndPlaysWhatItAllows) {
+    struct Case {
+        const char* what;
+        int windows;  // the first n of the building, window 2 listed twice
+        bool progress, stages, prefab;
+        int loops;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"two different windows", 3, true, true, true, 2, "2 windows for 5 windows; playing 2"},
+        {"three progress items", 6, true, true, true, 3, "3 progress items for 5 windows; playing 3"},
+        {"no stage", 6, false, false, true, 0, "0 washing stages for 5 windows; playing 0"},
+        {"no dirt template", 6, false, true, false, 0, "0 dirt templates for 5 windows; playing 0"},
+    };
+    for (const Case& c : cases) {
+        harness().ClearLog();
+        Engine::GameObject* go = Engine::GameObject::Create("Short Controller");
+        go->SetActive(false);
+        auto* shortOne = go->AddComponent<CleanerSceneController>();
+        shortOne->gameLoops = 5;
+        for (int n = 1; n <= c.windows; ++n)
+            shortOne->windows.emplace_back(WindowNamed(n == 3 && c.windows == 3 ? 2 : n));
+        if (c.progress) shortOne->gameProgress = controller->gameProgress;
+        if (c.stages) shortOne->stages = controller->stages;
+        if (c.prefab) shortOne->dirtPrefab = controller->dirtPrefab;
+        go->SetActive(true);
+        EXPECT_EQ(shortOne->gameLoops, c.loops) << c.what;
+        EXPECT_EQ(shortOne->Quest().size(), static_cast<std::size_t>(c.loops)) << c.what;
+        EXPECT_TRUE(harness().LogContains(c.logged)) << c.what << ": " << harness().LogText();
+        if (&c == &cases[std::size(cases) - 1]) {
+            // Nothing to wash: the start goes straight back to the school room.
+            shortOne->Run();
+            harness().StepSeconds(2);
+            boot->FinishTransition();
+            EXPECT_EQ(SceneLoaderBase::GetCurrentSceneName(), "SchoolRoom") << c.what;
+            return;
+        }
+        Engine::Object::Destroy(go);
+        harness().StepFrames(1);
+    }
 }
 
 TEST_F(CleanerTest, LeavingMidWashLeavesNoSoundFingerOrHiddenBanner) {
