@@ -16,6 +16,7 @@
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/minigames/pilot/pilot_types.h"
 #include "game/minigames/taxi/taxi_types.h"
+#include "game/minigames/windowcleaner/cleaner_types.h"
 #include "game/minigames/roadrepair/road_repair_types.h"
 #include "game/minigames/taxi/cutscenes/start_cutscene_controller.h"
 #include "game/scenes/scenes_types.h"
@@ -51,6 +52,7 @@ std::vector<RegisterTypesFunction> MakeTypeModules() {
     modules.push_back(Game::Pilot::RegisterPilotTypes);
     modules.push_back(Game::Taxi::RegisterTaxiTypes);
     modules.push_back(Game::Taxi::RegisterTaxiCutsceneTypes);
+    modules.push_back(Game::Cleaner::RegisterCleanerTypes);
     return modules;
 }
 

@@ -99,7 +99,7 @@ TEST(LibraryScriptTest, TenMinutesOfRandomTapsFromTheHubThroughTheLibraryAndBack
 
     const std::string log = TestPath("soak.log");
     std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 9 --frames 39000 --log-file " + log + " --input-script " + script,
+    ASSERT_EQ(RunProgram("--headless --seed 11 --frames 39000 --log-file " + log + " --input-script " + script,
                          &out),
               0)
         << out;

@@ -167,6 +167,8 @@ void Slider::VisitFields(FieldVisitor& v) {
     v.Field("maxValue", hi);
     v.Field("wholeNumbers", whole);
     v.Field("value", value);
+    v.Field("fillRect", fillRect);
+    v.Field("handleRect", handleRect);
     minValue_ = std::min(lo, hi);
     maxValue_ = std::max(lo, hi);
     wholeNumbers_ = whole;
