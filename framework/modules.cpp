@@ -14,6 +14,8 @@
 #include "framework/localization/loadable_lang_text.h"
 #include "framework/localization/localization_manager.h"
 #include "framework/localization/localization_storage.h"
+#include "framework/packages/bundles_manager.h"
+#include "framework/packages/main_manifest.h"
 #include "framework/scenes/key_listener.h"
 #include "framework/scenes/path_info.h"
 #include "framework/scenes/scene_loader.h"
@@ -27,6 +29,7 @@
 #include "framework/utility/pause_manager.h"
 #include "framework/utility/small_components.h"
 #include "framework/utility/tween_init.h"
+#include "framework/update/in_app_update.h"
 #include "framework/utility/utils.h"
 
 namespace Kormo {
@@ -59,6 +62,9 @@ std::vector<Engine::ModuleDef> FrameworkModules() {
         ServiceFade::Module(),
         WarningPanel::Module(),
         CanvasBlocker::Module(),
+        Services::InAppUpdate::Module(),
+        AssetBundles::MainManifest::Module(),
+        AssetBundles::BundlesManager::Module(),
         // After the fade and the ordered views: its reset takes the banner rule out of both.
         AdsManager::Module(),
     };

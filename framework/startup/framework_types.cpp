@@ -13,6 +13,7 @@
 #include "framework/core/core_types.h"
 #include "framework/devtools/test_helper.h"
 #include "framework/localization/localization_types.h"
+#include "framework/packages/packages_types.h"
 #include "framework/scenes/scene_types.h"
 #include "framework/ui/ui_types.h"
 #include "framework/utility/utility_types.h"
@@ -21,7 +22,7 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 13> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 14> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
@@ -35,6 +36,7 @@ constexpr std::array<RegisterTypesFunction, 13> kFrameworkTypeModules{
     Engine::RegisterAudioTypes,
     Engine::RegisterAnimTypes,
     ADS::RegisterAdsTypes,
+    AssetBundles::RegisterPackagesTypes,
 };
 
 }  // namespace
