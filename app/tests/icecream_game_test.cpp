@@ -101,9 +101,11 @@ TEST_P(IceCreamRoundTest, ThreeOtherKidsAreServedAfterWrongTraysAndTheGameEndsIn
     Open(player);
     const std::string playerRig =
         std::string(Game::PlayerCharacter::kKidSkeletonFolder) + std::string(Game::CharacterName(player));
+    std::vector<std::string> seated;
     for (const char* seat : {"Seated Dog", "Seated Cat"}) {
         auto* rig = Engine::GameObject::Find(seat)->GetComponent<Engine::SkeletonAnimation>();
         EXPECT_NE(rig->skeletonDataAsset(), playerRig) << seat << " is not the player's kid";
+        seated.push_back(rig->skeletonDataAsset());
     }
     std::vector<std::string> served;
     for (int n = 0; n < 3; ++n) {
@@ -112,6 +114,7 @@ TEST_P(IceCreamRoundTest, ThreeOtherKidsAreServedAfterWrongTraysAndTheGameEndsIn
         const std::string customer = shop->customerSkeleton->skeletonDataAsset();
         EXPECT_NE(customer, playerRig) << "customer " << n << " is the player's kid";
         EXPECT_EQ(std::ranges::count(served, customer), 0) << customer << " came twice";
+        EXPECT_EQ(std::ranges::count(seated, customer), 0) << customer << " sits at the table too";
         served.push_back(customer);
         EXPECT_EQ(shop->cloudICHead->sprite().path(), shop->current.sprite) << "the cloud shows the order";
 

@@ -18,6 +18,7 @@
 #include "framework/localization/localization_manager.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
+#include "framework/testing/tone_storage.h"
 #include "framework/utility/pause_manager.h"
 
 namespace {
@@ -32,13 +33,7 @@ using Kormo::Localization::LocalizationStorage;
 
 constexpr int kRate = 48000;
 
-// Voice clips by name from memory.
-class ToneStorage : public LocalizationStorage {
-public:
-    void InitLanguage() override { loaded_lang = ::Languages::Language::English; }
-    void InitLanguage(::Languages::Language) override { InitLanguage(); }
-    void Add(const Clip& clip) { AddSound(clip, nonlanguage_sounds); }
-};
+using Kormo::Testing::ToneStorage;
 
 class AudioControllerTest : public ::testing::Test {
 protected:

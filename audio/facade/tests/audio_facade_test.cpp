@@ -15,6 +15,7 @@
 #include "engine/ui/controls.h"
 #include "framework/localization/localization_manager.h"
 #include "framework/testing/test_boot.h"
+#include "framework/testing/tone_storage.h"
 #include "framework/utility/pause_manager.h"
 
 namespace {
@@ -27,12 +28,7 @@ using Kormo::Audio::AudioToggle;
 using Kormo::Audio::Clip;
 using Kormo::Audio::PlayingSound;
 
-class ToneStorage : public Kormo::Localization::LocalizationStorage {
-public:
-    void InitLanguage() override { loaded_lang = ::Languages::Language::English; }
-    void InitLanguage(::Languages::Language) override { InitLanguage(); }
-    void Add(const Clip& clip) { AddSound(clip, nonlanguage_sounds); }
-};
+using Kormo::Testing::ToneStorage;
 
 class AudioFacadeTest : public ::testing::Test {
 protected:

@@ -45,8 +45,19 @@ void CustomerBehaviour::SeatOthersThanThePlayer() {
     }
 }
 
-void CustomerBehaviour::Start() {
+void CustomerBehaviour::Awake() {
     SeatOthersThanThePlayer();
+}
+
+bool CustomerBehaviour::IsSeated(std::string_view skeleton) const {
+    for (const auto* who : {&customer1, &customer2})
+        if (*who)
+            if (auto* rig = (*who)->gameObject()->GetComponent<Engine::SkeletonAnimation>())
+                if (rig->skeletonDataAsset() == skeleton) return true;
+    return false;
+}
+
+void CustomerBehaviour::Start() {
     for (const auto* who : {&customer1, &customer2})
         if (Engine::Animator* animator = who->Get()) {
             animator->SetBool(SIT, true);

@@ -13,6 +13,9 @@ namespace Game::IceCream {
 class CustomerBehaviour : public Engine::RoutineHost {
     ENGINE_COMPONENT_NAMED(CustomerBehaviour, "Game.IceCream.CustomerBehaviour")
     void VisitFields(Engine::FieldVisitor& visitor) override;
+    // A seated kid who is the player's kid changes places with a kid not in the scene yet, before
+    // any customer is chosen.
+    void Awake() override;
     // Seats both, moves them to the back and starts the chat (scaled time).
     void Start() override;
     void OnDestroy() override;
@@ -30,6 +33,10 @@ class CustomerBehaviour : public Engine::RoutineHost {
 
     static constexpr float wait1sec = 1;
     static constexpr float wait2sec = 2;
+
+    // True when one of the two seated kids wears the rig `skeleton` (a kid path such as
+    // "Characters/Kids/Cat"): the counter then sends another kid, so no kid is in two places.
+    bool IsSeated(std::string_view skeleton) const;
 
 private:
     Engine::Routine Chat();

@@ -8,6 +8,7 @@
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
 #include "framework/utility/utils.h"
+#include "game/minigames/icecream/customer_behaviour.h"
 #include "game/scenes/player.h"
 #include "game/scenes/scenes.h"
 
@@ -196,10 +197,18 @@ Engine::Routine IceCreamController::Arrival() {
 
     if (customerSkeleton) customerSkeleton->gameObject()->SetActive(false);
     const CharacterID player = PlayerCharacter::ID();
-    const Character customer = Kormo::Utils::GetRandomElement(characters, [this, player](const Character& c) {
+    const auto fresh = [this, player](const Character& c) {
         return c.id != player && c.skeletonAnimation &&
                std::find(previousCustomers.begin(), previousCustomers.end(), c) == previousCustomers.end();
-    });
+    };
+    // A kid sitting at the table does not also come to the counter while another kid can.
+    const auto* table = Engine::GameObject::FindObjectOfType<CustomerBehaviour>();
+    const auto standing = [&](const Character& c) {
+        return fresh(c) && !(table && table->IsSeated(c.skeletonAnimation->skeletonDataAsset()));
+    };
+    const Character customer = std::ranges::any_of(characters, standing)
+                                   ? Kormo::Utils::GetRandomElement(characters, standing)
+                                   : Kormo::Utils::GetRandomElement(characters, fresh);
     previousCustomers.push_back(customer);
     customerSkeleton = customer.skeletonAnimation;
     if (customerSkeleton) customerSkeleton->gameObject()->SetActive(true);

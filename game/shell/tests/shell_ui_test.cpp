@@ -21,6 +21,7 @@
 #include "engine/ui/event_system.h"
 #include "framework/localization/localization_manager.h"
 #include "framework/testing/test_boot.h"
+#include "framework/testing/tone_storage.h"
 #include "game/shell/camera_aspect.h"
 #include "game/shell/counter_ui.h"
 #include "game/shell/cutscene_handler.h"
@@ -32,17 +33,12 @@
 
 namespace {
 
+using Kormo::Testing::ToneStorage;
+
 using Engine::GameObject;
 using Engine::Vector3;
 using Kormo::AudioController;
 using Kormo::StreamGroup;
-
-class ToneStorage : public Kormo::Localization::LocalizationStorage {
-public:
-    void InitLanguage() override { loaded_lang = ::Languages::Language::English; }
-    void InitLanguage(::Languages::Language) override { InitLanguage(); }
-    void Add(const Kormo::Audio::Clip& clip) { AddSound(clip, nonlanguage_sounds); }
-};
 
 void RegisterTypes() {
     Game::RegisterToolkitTypes();

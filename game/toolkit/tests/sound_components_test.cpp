@@ -13,21 +13,17 @@
 #include "framework/localization/localization_manager.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
+#include "framework/testing/tone_storage.h"
 #include "game/toolkit/small_helpers.h"
 #include "game/toolkit/sound_components.h"
 
 namespace {
 
+using Kormo::Testing::ToneStorage;
+
 using Engine::AudioDevice;
 using Kormo::AudioController;
 using Kormo::StreamGroup;
-
-class ToneStorage : public Kormo::Localization::LocalizationStorage {
-public:
-    void InitLanguage() override { loaded_lang = ::Languages::Language::English; }
-    void InitLanguage(::Languages::Language) override { InitLanguage(); }
-    void Add(const Kormo::Audio::Clip& clip) { AddSound(clip, nonlanguage_sounds); }
-};
 
 class SoundComponentsTest : public ::testing::Test {
 protected:

@@ -16,7 +16,6 @@
 #include "audio/facade/audio_facade.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particles.h"
-#include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics2d.h"
@@ -24,17 +23,17 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/routine/routine.h"
-#include "engine/testing/tones.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
-#include "framework/localization/localization_manager.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
+#include "framework/testing/tone_storage.h"
 #include "game/minigames/astronaut/astronaut_controller.h"
 #include "game/minigames/astronaut/astronaut_types.h"
 #include "game/scenes/scenes_types.h"
 #include "game/shell/shell_ui_types.h"
+#include "game/testing/minigame_boot.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
@@ -53,13 +52,6 @@ constexpr const char* kEffects[] = {"Cart",  "Laser", "Flight",  "PickUp",
                                     "Break", "Found", "Mistake", "NotThis"};
 constexpr const char* kArtifacts[] = {"Gem", "Bone", "Shell", "Key", "Crown", "Mushroom", "StarGold", "Bell"};
 constexpr float kGroundY = -2.6f;
-
-class ToneStorage : public Kormo::Localization::LocalizationStorage {
-public:
-    void InitLanguage() override { loaded_lang = ::Languages::Language::English; }
-    void InitLanguage(::Languages::Language) override { InitLanguage(); }
-    void Add(const Kormo::Audio::Clip& clip) { AddSound(clip, nonlanguage_sounds); }
-};
 
 // Plays its sound by name like the game's sound component and writes each play into a log
 // shared by the test, so that the order of sounds can be read.
@@ -98,24 +90,12 @@ struct ExpeditionDef {
 
 class AstronautTest : public ::testing::Test {
 protected:
-    AstronautTest()
-        : boot(
-              {.buildList = {{"InitScene", "Scenes/InitScene.json"}, {"SchoolRoom", "Scenes/InitScene.json"}},
-               .afterFirstScene = false,
-               .registerTypes = RegisterTypes}) {}
+    AstronautTest() : boot(Game::Testing::MiniGameBoot(RegisterTypes)) {}
 
     void SetUp() override {
         ASSERT_TRUE(boot.booted());
-        ASSERT_TRUE(Engine::AudioDevice::Open({}));
-        auto storage = std::make_unique<ToneStorage>();
-        for (const char* name : kEffects)
-            storage->Add(Engine::Testing::MakeTone({.name = name, .seconds = 0.3f}));
-        Kormo::LocalizationManager::Initialize(std::move(storage), ::Languages::Language::English);
-        Engine::Platform::SetScreenSize(1280, 720);
-        Engine::RendererDef r;
-        r.width = 1280;
-        r.height = 720;
-        ASSERT_TRUE(Engine::Renderer::Init(r));
+        ASSERT_TRUE(Kormo::Testing::InstallTones(kEffects));
+        ASSERT_TRUE(Game::Testing::OpenScreen());
         Engine::SortingLayers::Set({"Background", "Default", "Middle", "Front", "UI"});
         Engine::Random::InitState(7);
     }
@@ -154,11 +134,7 @@ protected:
 
     // The expedition, built inactive and then activated as a loaded scene would be.
     AstronautSceneController* Build(const ExpeditionDef& def = {}) {
-        auto* cam = GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform()->SetPosition({0, 0, -10});
-        cam->AddComponent<Engine::Camera>()->orthographicSize = 5;
-        camera = cam->transform();
+        camera = Game::Testing::MakeMainCamera()->transform();
         if (!Engine::EventSystem::current())
             GameObject::Create("EventSystem")->AddComponent<Engine::EventSystem>();
 

@@ -22,6 +22,7 @@
 #include "game/minigames/doctor/doctor_types.h"
 #include "game/scenes/scenes_types.h"
 #include "game/shell/shell_ui_types.h"
+#include "game/testing/minigame_boot.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
@@ -82,10 +83,7 @@ public:
 
     // Places in a row at y = 2, snapshots in a row at y = -2, each under its own root.
     void Build(const CardDef& def = {}) {
-        auto* cam = GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform()->SetPosition({0, 0, -10});
-        cam->AddComponent<Engine::Camera>()->orthographicSize = 5;
+        Game::Testing::MakeMainCamera();
         if (!Engine::EventSystem::current())
             GameObject::Create("EventSystem")->AddComponent<Engine::EventSystem>();
 

@@ -22,7 +22,6 @@
 #include "engine/physics/physics2d.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
-#include "engine/render/renderer.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/event_system.h"
 #include "framework/scenes/scene_loader.h"
@@ -32,6 +31,7 @@
 #include "game/minigames/fireman/stages.h"
 #include "game/scenes/scenes_types.h"
 #include "game/shell/shell_ui_types.h"
+#include "game/testing/minigame_boot.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
@@ -89,19 +89,11 @@ struct StreetDef {
 
 class FiremanTest : public ::testing::Test {
 public:
-    FiremanTest()
-        : boot(
-              {.buildList = {{"InitScene", "Scenes/InitScene.json"}, {"SchoolRoom", "Scenes/InitScene.json"}},
-               .afterFirstScene = false,
-               .registerTypes = RegisterTypes}) {}
+    FiremanTest() : boot(Game::Testing::MiniGameBoot(RegisterTypes)) {}
 
     void SetUp() override {
         ASSERT_TRUE(boot.booted());
-        Engine::Platform::SetScreenSize(1280, 720);
-        Engine::RendererDef r;
-        r.width = 1280;
-        r.height = 720;
-        ASSERT_TRUE(Engine::Renderer::Init(r));
+        ASSERT_TRUE(Game::Testing::OpenScreen());
         Engine::Random::InitState(11);
     }
     void TearDown() override { Engine::Platform::Reset(); }
@@ -121,10 +113,7 @@ public:
 
     // The street, built inactive and then activated as a loaded scene would be.
     void Build(const StreetDef& def = {}) {
-        auto* cam = GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform()->SetPosition({0, 0, -10});
-        cam->AddComponent<Engine::Camera>()->orthographicSize = 5;
+        Game::Testing::MakeMainCamera();
         if (!Engine::EventSystem::current())
             GameObject::Create("EventSystem")->AddComponent<Engine::EventSystem>();
         root = GameObject::Create("Street");

@@ -11,24 +11,23 @@
 #include <vector>
 
 #include "engine/anim/skeleton.h"
-#include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
-#include "engine/testing/tones.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
-#include "framework/localization/localization_manager.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
+#include "framework/testing/tone_storage.h"
 #include "game/minigames/icecream/customer_behaviour.h"
 #include "game/minigames/icecream/icecream_controller.h"
 #include "game/minigames/icecream/icecream_types.h"
 #include "game/scenes/player.h"
 #include "game/scenes/scenes_types.h"
 #include "game/shell/shell_ui_types.h"
+#include "game/testing/minigame_boot.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
 #include "game/tutorials/tutorials_types.h"
@@ -46,13 +45,6 @@ constexpr CharacterID kKids[] = {CharacterID::Zumbel, CharacterID::Rhino, Charac
 
 constexpr const char* kEffects[] = {"Icecream_stesps", "Icecream_zakaz", "Icecream_right", "Icecream_wrong"};
 constexpr const char* kPictures[] = {"Cone", "Sundae", "ShavedIce", "Puff", "Bubble", "Sparkle"};
-
-class ToneStorage : public Kormo::Localization::LocalizationStorage {
-public:
-    void InitLanguage() override { loaded_lang = ::Languages::Language::English; }
-    void InitLanguage(::Languages::Language) override { InitLanguage(); }
-    void Add(const Kormo::Audio::Clip& clip) { AddSound(clip, nonlanguage_sounds); }
-};
 
 void RegisterTypes() {
     Game::RegisterToolkitTypes();
@@ -86,24 +78,12 @@ struct ShopDef {
 
 class IceCreamTest : public ::testing::Test {
 protected:
-    IceCreamTest()
-        : boot(
-              {.buildList = {{"InitScene", "Scenes/InitScene.json"}, {"SchoolRoom", "Scenes/InitScene.json"}},
-               .afterFirstScene = false,
-               .registerTypes = RegisterTypes}) {}
+    IceCreamTest() : boot(Game::Testing::MiniGameBoot(RegisterTypes)) {}
 
     void SetUp() override {
         ASSERT_TRUE(boot.booted());
-        ASSERT_TRUE(Engine::AudioDevice::Open({}));
-        auto storage = std::make_unique<ToneStorage>();
-        for (const char* name : kEffects)
-            storage->Add(Engine::Testing::MakeTone({.name = name, .seconds = 0.3f}));
-        Kormo::LocalizationManager::Initialize(std::move(storage), ::Languages::Language::English);
-        Engine::Platform::SetScreenSize(1280, 720);
-        Engine::RendererDef r;
-        r.width = 1280;
-        r.height = 720;
-        ASSERT_TRUE(Engine::Renderer::Init(r));
+        ASSERT_TRUE(Kormo::Testing::InstallTones(kEffects));
+        ASSERT_TRUE(Game::Testing::OpenScreen());
         Engine::Random::InitState(3);
     }
     void TearDown() override {
@@ -115,10 +95,7 @@ protected:
     // The shop, built inactive and then activated as a loaded scene would be.
     IceCreamController* Build(const ShopDef& def = {}) {
         PlayerCharacter::SetID(def.player);
-        auto* cam = GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform()->SetPosition({0, 0, -10});
-        cam->AddComponent<Engine::Camera>()->orthographicSize = 5;
+        Game::Testing::MakeMainCamera();
         root = GameObject::Create("Shop");
         root->SetActive(false);
         Engine::Transform* at = root->transform();
@@ -324,9 +301,13 @@ TEST_F(IceCreamTest, TheSeatedCustomersTakeTurnsOnTheBackLayerAndNeverSeatThePla
     };
     auto [dog, dogCup] = seated("Seated Dog", CharacterID::Dog);
     auto [cat, catCup] = seated("Seated Cat", CharacterID::Cat);
-    auto* chat = GameObject::Create("Chat")->AddComponent<CustomerBehaviour>();
+    // Wired as scene data is, before the table wakes up.
+    auto* table = GameObject::Create("Chat");
+    table->SetActive(false);
+    auto* chat = table->AddComponent<CustomerBehaviour>();
     chat->customer1 = dog;
     chat->customer2 = cat;
+    table->SetActive(true);
     dog->gameObject()->SetActive(true);
     cat->gameObject()->SetActive(true);
     harness().StepFrames(2);

@@ -14,7 +14,6 @@
 #include "audio/facade/audio_facade.h"
 #include "engine/anim/invoke.h"
 #include "engine/anim/skeleton.h"
-#include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics2d.h"
@@ -22,18 +21,18 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/routine/routine.h"
-#include "engine/testing/tones.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
-#include "framework/localization/localization_manager.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/testing/test_boot.h"
+#include "framework/testing/tone_storage.h"
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/minigames/librarian/library_controller.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/scenes_types.h"
 #include "game/shell/shell_ui_types.h"
+#include "game/testing/minigame_boot.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
@@ -57,13 +56,6 @@ constexpr CharacterID kKids[] = {CharacterID::Zumbel, CharacterID::Rhino, Charac
                                  CharacterID::Dog,    CharacterID::Pig,   CharacterID::Raccoon};
 constexpr const char* kEffects[] = {"Footsteps",      "Lib_book_in",  "Lib_book_take",
                                     "Lib_book_order", "Lib_book_out", "Joy"};
-
-class ToneStorage : public Kormo::Localization::LocalizationStorage {
-public:
-    void InitLanguage() override { loaded_lang = ::Languages::Language::English; }
-    void InitLanguage(::Languages::Language) override { InitLanguage(); }
-    void Add(const Kormo::Audio::Clip& clip) { AddSound(clip, nonlanguage_sounds); }
-};
 
 // Counts its plays: the mistake sound of the shelf choice.
 class CountingSound : public Game::SoundBase {
@@ -112,24 +104,12 @@ struct Round {
 
 class LibraryTest : public ::testing::Test {
 protected:
-    LibraryTest()
-        : boot(
-              {.buildList = {{"InitScene", "Scenes/InitScene.json"}, {"SchoolRoom", "Scenes/InitScene.json"}},
-               .afterFirstScene = false,
-               .registerTypes = RegisterTypes}) {}
+    LibraryTest() : boot(Game::Testing::MiniGameBoot(RegisterTypes)) {}
 
     void SetUp() override {
         ASSERT_TRUE(boot.booted());
-        ASSERT_TRUE(Engine::AudioDevice::Open({}));
-        auto storage = std::make_unique<ToneStorage>();
-        for (const char* name : kEffects)
-            storage->Add(Engine::Testing::MakeTone({.name = name, .seconds = 0.3f}));
-        Kormo::LocalizationManager::Initialize(std::move(storage), ::Languages::Language::English);
-        Engine::Platform::SetScreenSize(1280, 720);
-        Engine::RendererDef r;
-        r.width = 1280;
-        r.height = 720;
-        ASSERT_TRUE(Engine::Renderer::Init(r));
+        ASSERT_TRUE(Kormo::Testing::InstallTones(kEffects));
+        ASSERT_TRUE(Game::Testing::OpenScreen());
         Engine::Random::InitState(7);
     }
     void TearDown() override {
@@ -141,10 +121,7 @@ protected:
     // The library, built inactive and then activated as a loaded scene would be.
     LibraryController* Build(const LibraryDef& def = {}) {
         PlayerCharacter::SetID(def.player);
-        auto* cam = GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform()->SetPosition({0, 0, -10});
-        cam->AddComponent<Engine::Camera>()->orthographicSize = 5;
+        Game::Testing::MakeMainCamera();
         if (!Engine::EventSystem::current())
             GameObject::Create("EventSystem")->AddComponent<Engine::EventSystem>();
 

@@ -13,19 +13,17 @@
 #include <vector>
 
 #include "audio/facade/audio_facade.h"
-#include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics2d.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
-#include "engine/testing/tones.h"
 #include "engine/ui/event_system.h"
-#include "framework/localization/localization_manager.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/service_fade.h"
 #include "framework/testing/test_boot.h"
+#include "framework/testing/tone_storage.h"
 #include "game/minigames/roadrepair/fill_pit.h"
 #include "game/minigames/roadrepair/road_repair_controller.h"
 #include "game/minigames/roadrepair/road_repair_types.h"
@@ -34,6 +32,7 @@
 #include "game/scenes/scenes_types.h"
 #include "game/shell/cutscene_handler.h"
 #include "game/shell/shell_ui_types.h"
+#include "game/testing/minigame_boot.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
@@ -51,13 +50,6 @@ constexpr double kStep = 1.0 / 30.0;
 constexpr const char* kSounds[] = {"Road_Drill",         "Road_Engine",      "Road_Cars", "Road_Beep",
                                    "Road_Shovel_Pickup", "Road_Shovel_Drop", "Whoosh",    "Pop",
                                    "Joy_Jingle"};
-
-class ToneStorage : public Kormo::Localization::LocalizationStorage {
-public:
-    void InitLanguage() override { loaded_lang = ::Languages::Language::English; }
-    void InitLanguage(::Languages::Language) override { InitLanguage(); }
-    void Add(const Kormo::Audio::Clip& clip) { AddSound(clip, nonlanguage_sounds); }
-};
 
 void RegisterTypes() {
     Game::RegisterToolkitTypes();
@@ -81,16 +73,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(boot.booted());
-        ASSERT_TRUE(Engine::AudioDevice::Open({}));
-        auto storage = std::make_unique<ToneStorage>();
-        for (const char* name : kSounds)
-            storage->Add(Engine::Testing::MakeTone({.name = name, .seconds = 0.3f}));
-        Kormo::LocalizationManager::Initialize(std::move(storage), ::Languages::Language::English);
-        Engine::Platform::SetScreenSize(1280, 720);
-        Engine::RendererDef r;
-        r.width = 1280;
-        r.height = 720;
-        ASSERT_TRUE(Engine::Renderer::Init(r));
+        ASSERT_TRUE(Kormo::Testing::InstallTones(kSounds));
+        ASSERT_TRUE(Game::Testing::OpenScreen());
         Engine::Random::InitState(11);
     }
     void TearDown() override { Engine::Platform::Reset(); }
