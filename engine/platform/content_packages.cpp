@@ -128,13 +128,22 @@ std::shared_ptr<AudioClip> DecodeClip(const std::string& name, std::string_view 
     if (info.channels < 1 || info.samplerate < 1 || info.frames < 0 || info.frames > kMaxClipFrames) {
         error = "no usable sound format or too long";
     } else {
+        // Read in blocks: a compressed file's header may announce far more frames (or channels)
+        // than its bytes hold, and memory must follow what is decoded, not what is announced.
         const auto channels = static_cast<std::size_t>(info.channels);
-        std::vector<float> wide(static_cast<std::size_t>(info.frames) * channels);
-        const auto got = static_cast<std::size_t>(sf_readf_float(sound, wide.data(), info.frames));
         const std::size_t kept = std::min<std::size_t>(channels, 2);
-        std::vector<float> samples(got * kept);
-        for (std::size_t i = 0; i < got; ++i)
-            for (std::size_t c = 0; c < kept; ++c) samples[i * kept + c] = wide[i * channels + c];
+        constexpr sf_count_t kBlockFrames = 4096;
+        std::vector<float> block(static_cast<std::size_t>(kBlockFrames) * channels);
+        std::vector<float> samples;
+        sf_count_t total = 0;
+        while (total < info.frames) {
+            const sf_count_t got =
+                sf_readf_float(sound, block.data(), std::min(kBlockFrames, info.frames - total));
+            if (got <= 0) break;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i)
+                for (std::size_t c = 0; c < kept; ++c) samples.push_back(block[i * channels + c]);
+            total += got;
+        }
         clip = std::make_shared<AudioClip>(name, info.samplerate, static_cast<int>(kept), std::move(samples));
     }
     sf_close(sound);
@@ -486,6 +495,38 @@ std::string BuildPackage(const std::vector<std::pair<std::string, std::string>>&
     Put(file, static_cast<std::uint32_t>(entries.size()));
     Put(file, Fnv1a(rest));
     return file + rest;
+}
+
+std::string EncodePng(int width, int height, std::span<const std::uint8_t> rgba) {
+    if (width < 1 || height < 1 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return {};
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width,
+                                                              height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return {};
+    std::string out;
+    // A growing memory stream: SDL_image writes the file through it.
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw) {
+        rw->hidden.unknown.data1 = &out;
+        rw->size = [](SDL_RWops* self) -> Sint64 {
+            return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+        };
+        rw->seek = [](SDL_RWops* self, Sint64, int) -> Sint64 {
+            return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+        };
+        rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+            static_cast<std::string*>(self->hidden.unknown.data1)
+                ->append(static_cast<const char*>(data), size * count);
+            return count;
+        };
+        rw->close = [](SDL_RWops* self) -> int {
+            SDL_FreeRW(self);
+            return 0;
+        };
+        if (IMG_SavePNG_RW(surface, rw, 1) != 0) out.clear();
+    }
+    SDL_FreeSurface(surface);
+    return out;
 }
 
 std::shared_ptr<FileOperation> LoadFromFileAsync(const std::filesystem::path& file) {

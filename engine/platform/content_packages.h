@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,6 +150,10 @@ private:
 // The bytes of a package file made of these (entry name, bytes) pairs, for tests and tools.
 // Throws std::invalid_argument for a name or a count the format refuses.
 std::string BuildPackage(const std::vector<std::pair<std::string, std::string>>& entries);
+
+// A PNG file of RGBA pixels (rows top to bottom), for tests and tools; empty when the size is
+// not positive, does not match the pixels or cannot be encoded.
+std::string EncodePng(int width, int height, std::span<const std::uint8_t> rgba);
 
 // Opening a package file (done at once in this stand-in).
 class FileOperation : public AsyncOperation {

@@ -1,6 +1,7 @@
 // The package loaders behind load_asset_bundle.h.
 #include "framework/packages/load_asset_bundle.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/core/time.h"
@@ -331,6 +332,13 @@ std::string LoadManifestBundle::GetMainManifestURL() {
 std::shared_ptr<LoadManifestBundle> LoadManifestBundle::OnComplete(ManifestDone callback) {
     if (callback) manifestCallbacks.push_back(std::move(callback));
     return std::static_pointer_cast<LoadManifestBundle>(shared_from_this());
+}
+
+bool LoadManifestBundle::RemoveOnComplete(const ManifestDone& callback) {
+    const auto found = std::ranges::find(manifestCallbacks, callback);
+    if (found == manifestCallbacks.end()) return false;
+    manifestCallbacks.erase(found);
+    return true;
 }
 
 void LoadManifestBundle::ReadManifest(const Package& package) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/delegate.h"
 #include "engine/core/object.h"
 #include "engine/platform/content_packages.h"
 #include "framework/scenes/loadable.h"
@@ -111,7 +112,8 @@ private:
 // the asset "AssetBundleManifest" and hands it to the manifest callbacks.
 class LoadManifestBundle : public LoadAssetBundle {
 public:
-    using ManifestDone = std::function<void(const ManifestObject&)>;
+    // Comparable, so that a receiver can withdraw its callback before the manifest comes.
+    using ManifestDone = Engine::Delegate<void(const ManifestObject&)>;
     static constexpr std::string_view kManifestAsset = "AssetBundleManifest";
 
     explicit LoadManifestBundle(std::string url);
@@ -123,6 +125,8 @@ public:
     static std::string GetMainManifestURL();
 
     std::shared_ptr<LoadManifestBundle> OnComplete(ManifestDone callback);
+    // Withdraws a manifest callback (an equal delegate); true when it was waiting.
+    bool RemoveOnComplete(const ManifestDone& callback);
     std::size_t callbackCount() const { return manifestCallbacks.size(); }
 
 private:

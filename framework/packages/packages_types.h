@@ -1,4 +1,4 @@
-// The content packages' registration: its developer-menu contribution.
+// The content packages' registration: their scene components and the developer-menu contribution.
 #pragma once
 
 namespace Kormo::AssetBundles {

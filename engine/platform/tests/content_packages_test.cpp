@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/net/http.h"
 #include "engine/platform/content_packages.h"
@@ -49,6 +51,44 @@ std::string Wav(int frames) {
     return out;
 }
 
+// A package file written by hand, past BuildPackage's checks: any format number, entry count,
+// names and announced sizes, sealed with a correct checksum so that only the rule under test
+// can refuse it.
+struct RawEntry {
+    std::string name;
+    std::uint64_t size;
+    std::string bytes;
+};
+std::string RawPackage(const std::vector<RawEntry>& entries, std::uint32_t format = 1,
+                       std::optional<std::uint32_t> count = std::nullopt) {
+    const auto put = [](std::string& out, std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    std::string rest;
+    for (const RawEntry& e : entries) {
+        put(rest, e.name.size(), 2);
+        rest += e.name;
+        put(rest, e.size, 8);
+    }
+    for (const RawEntry& e : entries) rest += e.bytes;
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : rest) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    std::string file = "KORMOPKG";
+    put(file, format, 4);
+    put(file, count.value_or(static_cast<std::uint32_t>(entries.size())), 4);
+    put(file, hash, 8);
+    return file + rest;
+}
+
+// A PNG of the given size (one opaque colour).
+std::string Png(int width, int height) {
+    const std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 200);
+    return EncodePng(width, height, rgba);
+}
+
 TEST(ContentPackageFormat, BuiltPackagesOpenAndDecodeTheirAssets) {
     const std::string file =
         BuildPackage({{"Hello.wav", Wav(800)}, {"notes.json", "{\"a\":1}"}, {"blob.bin", "xyz"}});
@@ -69,6 +109,26 @@ TEST(ContentPackageFormat, BuiltPackagesOpenAndDecodeTheirAssets) {
     package->Unload(false);
     EXPECT_TRUE(clip->clip) << "an asset someone holds outlives its package";
     EXPECT_FALSE(package->LoadAsset("notes")) << "an unloaded package loads nothing";
+}
+
+TEST(ContentPackageFormat, PicturesDecodeUpToTheSideLimitAndNoFurther) {
+    struct Case {
+        int width, height;
+        bool decoded;
+    };
+    for (const Case c : {Case{3, 2, true}, Case{4096, 1, true}, Case{4097, 1, false}, Case{1, 4097, false}}) {
+        const std::string png = Png(c.width, c.height);
+        ASSERT_FALSE(png.empty()) << c.width << "x" << c.height;
+        std::string error;
+        auto package = Package::FromBytes("pics", BuildPackage({{"pic.png", png}}), error);
+        ASSERT_TRUE(package) << error;
+        const auto asset = package->LoadAsset("pic", AssetType::Image);
+        EXPECT_EQ(asset != nullptr, c.decoded) << c.width << "x" << c.height;
+        if (asset) {
+            EXPECT_EQ(asset->image->width, c.width);
+            EXPECT_EQ(asset->image->rgba.size(), static_cast<std::size_t>(c.width * c.height * 4));
+        }
+    }
 }
 
 TEST(ContentPackageFormat, DamagedOrUnsafeFilesAreRefusedWhole) {
@@ -92,6 +152,33 @@ TEST(ContentPackageFormat, DamagedOrUnsafeFilesAreRefusedWhole) {
         {"a name with a folder", climbing},
     };
     for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Package::FromBytes("p", c.bytes, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what << ": the refusal says why";
+    }
+    // Each rule of the format on its own, in files that pass every other rule.
+    const RawEntry one{"a.txt", 1, "x"};
+    const Case rules[] = {
+        {"an unknown format", RawPackage({one}, 2)},
+        {"more entries than a package may have", RawPackage({}, 1, 5000)},
+        {"more entries announced than written", RawPackage({one}, 1, 2)},
+        {"an empty name", RawPackage({{"", 1, "x"}})},
+        {"a name with a leading dot", RawPackage({{".hidden", 1, "x"}})},
+        {"a name with a backslash", RawPackage({{"..\\a.txt", 1, "x"}})},
+        {"a name with a drive colon", RawPackage({{"C:a.txt", 1, "x"}})},
+        {"a name with a control character", RawPackage({{"a\nb.txt", 1, "x"}})},
+        {"a name longer than 200 bytes", RawPackage({{std::string(201, 'a'), 1, "x"}})},
+        {"an entry larger than a package", RawPackage({{"a.txt", std::uint64_t{1} << 40, "x"}})},
+        {"a size that wraps the total", RawPackage({{"a.txt", 1, "x"}, {"b.txt", ~std::uint64_t{0}, ""}})},
+        {"entries that add up past the limit",
+         RawPackage({{"a.txt", static_cast<std::uint64_t>(kMaxPackageBytes) / 2 + 1, ""},
+                     {"b.txt", static_cast<std::uint64_t>(kMaxPackageBytes) / 2 + 1, ""}})},
+    };
+    {
+        std::string error;
+        ASSERT_TRUE(Package::FromBytes("p", RawPackage({one}), error)) << "the hand-made file itself is good";
+    }
+    for (const Case& c : rules) {
         std::string error;
         EXPECT_FALSE(Package::FromBytes("p", c.bytes, error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what << ": the refusal says why";
@@ -211,6 +298,46 @@ TEST_F(PackageDownloadTest, BadDownloadsAreErrorsAndLeaveNoCacheFile) {
     for (int i = 0; i < 5 && !plain.isDone(); ++i) harness.StepFrames(1);
     EXPECT_TRUE(plain.isDone());
     EXPECT_FALSE(plain.error().empty()) << "only https is asked";
+}
+
+TEST_F(PackageDownloadTest, ABodyPastTheSizeLimitIsRefusedAndNotCached) {
+    server.SetFixed("/p/big.locale", 200, BuildPackage({{"a.txt", std::string(4000, 'a')}}));
+    DownloadRequest big =
+        Download({.url = server.Url("/p/big.locale"), .version = Hash128::FromVersion(1), .maxBytes = 1000});
+    for (int i = 0; i < 3000 && !big.isDone(); ++i) {
+        harness.StepFrames(1);
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(big.isDone());
+    EXPECT_FALSE(big.package()) << "a body larger than allowed is never opened";
+    EXPECT_FALSE(big.error().empty());
+    EXPECT_TRUE(CacheFiles().empty());
+}
+
+TEST_F(PackageDownloadTest, HostileAddressesKeepTheCacheInsideItsFolder) {
+    const std::string longName = std::string(300, 'n') + ".locale";
+    const std::string paths[] = {"/p/..%2F..%2Fescape.locale", "/p/%2E%2E", "/p/" + longName,
+                                 "/p/a%00b.locale"};
+    for (const std::string& path : paths) server.SetFixed(path, 200, BuildPackage({{"a.txt", "x"}}));
+    const Hash128 v = Hash128::FromVersion(3);
+    for (const std::string& path : paths) {
+        DownloadRequest request = Run(path, v);
+        EXPECT_TRUE(request.package()) << path << ": " << request.error();
+        EXPECT_TRUE(IsVersionCached(server.Url(path), v)) << path << ": even a long name is cached";
+    }
+    for (const auto& file : CacheFiles()) {
+        const auto relative = std::filesystem::relative(file, CacheFolder());
+        EXPECT_FALSE(relative.empty() || *relative.begin() == "..") << file;
+        EXPECT_LE(file.filename().string().size(), 255u) << file;
+    }
+
+    // Clearing by a name that climbs removes nothing outside the cache folder.
+    const auto outside = root / "outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "keep.txt") << "keep";
+    for (const char* name : {"..", "../outside", "../../outside", "/", "", "*"}) ClearAllCachedVersions(name);
+    EXPECT_TRUE(std::filesystem::exists(outside / "keep.txt"));
+    EXPECT_TRUE(IsVersionCached(server.Url(paths[2]), v)) << "other packages' versions stay";
 }
 
 }  // namespace

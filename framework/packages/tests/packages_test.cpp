@@ -9,17 +9,23 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/core/prefs.h"
 #include "engine/net/http.h"
 #include "engine/platform/content_packages.h"
 #include "engine/testing/https_server.h"
 #include "framework/core/hidden_menu_extension.h"
-#include "framework/localization/tests/localization_fixture.h"
+#include "framework/core/next_frame_call.h"
+#include "framework/localization/localization_manager.h"
 #include "framework/packages/bundles_manager.h"
 #include "framework/packages/load_asset_bundle.h"
+#include "framework/packages/localization_bundles.h"
 #include "framework/packages/main_manifest.h"
-#include "framework/packages/packages_types.h"
+#include "framework/packages/tests/packages_fixture.h"
+#include "framework/scenes/scene_loader.h"
+#include "framework/startup/framework_types.h"
 #include "framework/utility/utils.h"
 
 namespace {
@@ -28,50 +34,7 @@ using namespace Kormo::AssetBundles;
 using namespace std::chrono_literals;
 namespace Packages = Engine::ContentPackages;
 using Language = Languages::Language;
-
-class PackagesTest : public LocalizationTesting::LocalizationFixture {
-protected:
-    static void SetUpTestSuite() {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
-        setenv("no_proxy", "*", 1);
-    }
-    PackagesTest() {
-        EXPECT_TRUE(server.running()) << server.startError();
-        Prepare();
-    }
-    void Prepare(const std::string& bundles = R"({"manifest_state":6,"update_manifest_delay":7})") {
-        Engine::Http::SetCaBundlePath(server.caFile());
-        WriteSettings(R"("asset_bundle_storage_enabled":true,"global_bundle_storage_path":")" +
-                      server.Url("/main/") +
-                      R"(","custom_global_assets_version":3,"localized_local_storage":[30])");
-        WriteResource("AssetBundlesSettings.json", bundles);
-        Kormo::Utility::KormoDebugExtensions::SetEnabled(Kormo::Utility::KormoDebug::AssetBundles, true);
-    }
-
-    struct Outcome {
-        int calls = 0;
-        Package package;
-    };
-    // Runs a loader to its end, at most `seconds` of game time in steps of 1/60 s.
-    std::shared_ptr<Outcome> Run(const std::shared_ptr<LoadAssetBundle>& loader, double seconds = 20) {
-        auto out = std::make_shared<Outcome>();
-        loader->OnComplete([out](const Package& p) {
-            ++out->calls;
-            out->package = p;
-        });
-        loader->LoadAsync();
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        for (int frame = 0; frame < seconds * 60 && out->calls == 0 && std::chrono::steady_clock::now() < end;
-             ++frame) {
-            harness->StepFrames(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        return out;
-    }
-
-    Engine::Testing::HttpsServer server;
-};
+using PackagesTesting::PackagesTest;
 
 TEST_F(PackagesTest, ADownloadedPackageIsCachedAndTheCachedOneNeedsNoNetwork) {
     server.SetFixed("/main/p/shared.locale", 200, Packages::BuildPackage({{"a.txt", "A"}}));
@@ -212,7 +175,7 @@ TEST_F(PackagesTest, AManagedPackageLoadsForItsScenesAndUnloadsElsewhere) {
 }
 
 TEST_F(PackagesTest, TheReloadButtonIsADeveloperMenuTool) {
-    RegisterPackagesTypes();
+    ASSERT_TRUE(Kormo::RegisterTypeModules(Kormo::FrameworkTypeModules())) << "no type name clashes";
     bool found = false;
     for (const auto& entry : Kormo::Utility::HiddenMenuExtensions::Sorted())
         if (entry.className == "Kormo.AssetBundles.BundlesManager" &&
@@ -222,6 +185,167 @@ TEST_F(PackagesTest, TheReloadButtonIsADeveloperMenuTool) {
             EXPECT_EQ(entry.marker.priority, 0);
         }
     EXPECT_TRUE(found);
+}
+
+// The manifest package with these (package name, hash) entries.
+std::string ManifestPackage(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string json = R"({"AssetBundles":{)";
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        json += (i ? "," : "") + ("\"" + entries[i].first + "\":\"" + entries[i].second + "\"");
+    return Packages::BuildPackage({{"AssetBundleManifest.json", json + "}}"}});
+}
+
+constexpr const char* kHash1 = "00000000000000000000000000000011";
+constexpr const char* kHash2 = "00000000000000000000000000000012";
+constexpr const char* kHash3 = "00000000000000000000000000000013";
+constexpr const char* kHash4 = "00000000000000000000000000000014";
+
+TEST_F(PackagesTest, AWithdrawnManifestCallbackIsNotCalled) {
+    server.SetFixed(PathOf(LoadManifestBundle::GetMainManifestURL()), 200,
+                    ManifestPackage({{"english.locale", kHash1}}));
+    int kept = 0, withdrawn = 0;
+    auto loader = MainManifest::GetManifest([&](const ManifestObject& m) { kept += m ? 1 : 100; });
+    ASSERT_TRUE(loader);
+    const LoadManifestBundle::ManifestDone late([&](const ManifestObject&) { ++withdrawn; });
+    loader->OnComplete(late);
+    EXPECT_TRUE(loader->RemoveOnComplete(late));
+    EXPECT_FALSE(loader->RemoveOnComplete(late)) << "a second removal finds nothing";
+    EXPECT_FALSE(loader->RemoveOnComplete(LoadManifestBundle::ManifestDone([](const ManifestObject&) {})))
+        << "an equal-looking callback is not the same callback";
+    ASSERT_TRUE(StepUntil([&] { return MainManifest::manifest_state() != MainManifest::State::Empty; }))
+        << harness->LogText();
+    EXPECT_EQ(MainManifest::manifest_state(), MainManifest::State::Loaded) << harness->LogText();
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(withdrawn, 0);
+    EXPECT_EQ(loader->callbackCount(), 0u) << "the callbacks are dropped once called";
+}
+
+TEST_F(PackagesTest, LanguagePackagesFillTheClipTablesAndTheLastOfTwoQuickSwitchesWins) {
+    Engine::Platform::SetSystemLanguageForTests("en");
+    const auto language = BundlesManager::GetBundle(BundlesManager::localizedBundle);
+    const auto shared = BundlesManager::GetBundle(BundlesManager::nonLocalizedBundle);
+    ASSERT_TRUE(language && shared);
+    server.SetFixed(PathOf(LoadManifestBundle::GetMainManifestURL()), 200,
+                    ManifestPackage({{"english.locale", kHash1},
+                                     {"french.locale", kHash2},
+                                     {"german.locale", kHash3},
+                                     {"nonlanguage.locale", kHash4}}));
+    Serve(language->GetURL(Language::English), {{"hello.wav", PackagesTesting::Wav(80)}});
+    Serve(language->GetURL(Language::German), {{"guten.wav", PackagesTesting::Wav(80)}});
+    const std::string french = PathOf(language->GetURL(Language::French));
+    server.SetStall(french, 3s);
+    Serve(shared->GetURL(Language::None), {{"pop.wav", PackagesTesting::Wav(40)}});
+
+    LocalizationBundlesStorage::Init();
+    auto* storage = dynamic_cast<LocalizationBundles*>(Kormo::LocalizationManager::storage());
+    ASSERT_NE(storage, nullptr) << "package storage on installs the package-fed clips";
+    ASSERT_TRUE(StepUntil([&] {
+        return storage->IsLanguageReady() && !storage->nonlanguageSounds().empty();
+    })) << harness->LogText();
+    EXPECT_EQ(storage->GetLoadedLang(), Language::English);
+    EXPECT_TRUE(storage->languageSounds().contains("hello"));
+    EXPECT_TRUE(storage->nonlanguageSounds().contains("pop"));
+    EXPECT_TRUE(Languages::IsAvailable(Language::German)) << "the server's languages are offered";
+
+    std::vector<Language> targets;
+    storage->OnTargetChanged() += [&](Language l) { targets.push_back(l); };
+    storage->InitLanguage(Language::French);
+    ASSERT_TRUE(StepUntil([&] { return server.RequestCount(french) == 1; }, 5)) << harness->LogText();
+    EXPECT_FALSE(storage->IsLanguageReady()) << "the French package is still on its way";
+    storage->InitLanguage(Language::German);
+    ASSERT_TRUE(StepUntil([&] { return storage->IsLanguageReady(); })) << harness->LogText();
+    EXPECT_EQ(targets, (std::vector<Language>{Language::French, Language::German}));
+    EXPECT_EQ(storage->GetLoadedLang(), Language::German);
+    EXPECT_TRUE(storage->languageSounds().contains("guten"));
+    EXPECT_FALSE(storage->languageSounds().contains("hello")) << "the table holds one language";
+    EXPECT_TRUE(storage->nonlanguageSounds().contains("pop")) << "the shared clips stay";
+    harness->StepFrames(240);
+    EXPECT_EQ(storage->GetLoadedLang(), Language::German) << "the aborted download never lands";
+    EXPECT_EQ(server.RequestCount(french), 1) << "the aborted download is not retried";
+    EXPECT_EQ(harness->CountLog("Loaded in memory french.locale"), 0);
+
+    // A language the server lacks keeps the loaded one as the target.
+    storage->InitLanguage(Language::Italian);
+    EXPECT_EQ(storage->target_lang(), Language::German);
+    EXPECT_TRUE(storage->IsLanguageReady());
+}
+
+TEST_F(PackagesTest, TheFullReloadLoadsEveryPackageAgainAndReentersTheScene) {
+    Restart();
+    Prepare(R"({"manifest_state":6,"bundles":[{"prefix":"main","postfix":".locale","localized":true},
+                 {"prefix":")" +
+            server.Url("/main/") + R"(","postfix":"pics.pkg","versionFolder":"1.0",
+                  "dependentScenesArray":["Menu"]}]})");
+    Engine::SceneManager::SetBuildList({{"InitScene", ""}, {"Menu", ""}});
+    harness->LoadScene("Menu");
+    Kormo::NextFrameCall::Init();
+    const auto pics = BundlesManager::GetBundle(1);
+    server.SetFixed(PathOf(LoadManifestBundle::GetMainManifestURL()), 200,
+                    ManifestPackage({{"english.locale", kHash1}, {"pics.pkg", kHash2}}));
+    Serve(pics->GetURL(Language::None), {{"star.txt", "*"}});
+    Serve(BundlesManager::GetBundle(0)->GetURL(Language::English), {{"hello.wav", PackagesTesting::Wav(8)}});
+    pics->LoadAsync();
+    ASSERT_TRUE(StepUntil([&] { return pics->isLoaded(); })) << harness->LogText();
+    const Package before = pics->bundle;
+    Engine::GameObject::Create("Marker");
+    const int versionBefore = Engine::PlayerPrefs::GetInt(MainManifest::lastManifestCachePref, 0);
+
+    BundlesManager::UpdateAndReloadAllBundles();
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt(MainManifest::lastManifestCachePref, 0), versionBefore + 1)
+        << "the refresh is forced";
+    ASSERT_TRUE(StepUntil([&] { return pics->isLoaded() && pics->bundle != before; })) << harness->LogText();
+    EXPECT_TRUE(before->unloaded()) << "the old package is unloaded";
+    ASSERT_TRUE(StepUntil([&] { return !Kormo::SceneManagement::SceneLoaderBase::IsLoadingLevel(); }));
+    EXPECT_EQ(Kormo::SceneManagement::SceneLoaderBase::GetCurrentSceneName(), "Menu");
+    EXPECT_EQ(Engine::GameObject::Find("Marker"), nullptr) << "the current scene was entered again";
+    EXPECT_TRUE(Packages::IsVersionCached(pics->GetURL(Language::None), *Packages::Hash128::Parse(kHash2)))
+        << "the manifest's hash names the version";
+    EXPECT_TRUE(BundlesManager::GetBundle(0)->isLoaded()) << "the language package is loaded again too";
+}
+
+TEST_F(PackagesTest, StartUpLoadsEachPackageWhenItsDependenciesSay) {
+    using Kormo::SceneManagement::SceneLoaderBase;
+    Restart();
+    const std::string root = server.Url("/main/");
+    Prepare(R"({"manifest_state":1,"bundles":[{"prefix":"main","postfix":".locale","localized":true},
+        {"prefix":")" +
+            root + R"(","postfix":"all.pkg","versionFolder":"1.0","dependentAllScenes":true},
+        {"prefix":")" +
+            root + R"(","postfix":"game.pkg","versionFolder":"1.0","dependentScenesArray":["Game"]},
+        {"prefix":")" +
+            root + R"(","postfix":"later.pkg","versionFolder":"1.0","awakePrepare":true}]})");
+    Engine::SceneManager::SetBuildList({{"InitScene", ""}, {"Menu", ""}, {"Game", ""}});
+    harness->LoadScene("InitScene");
+    Kormo::NextFrameCall::Init();
+    const auto all = BundlesManager::GetBundle(1), game = BundlesManager::GetBundle(2),
+               later = BundlesManager::GetBundle(3);
+    for (const auto& bundle : {all, game, later})
+        Serve(bundle->GetURL(Language::None), {{"a.txt", bundle->config.path.postfix}});
+
+    BundlesManager::StaticAwake();
+    EXPECT_TRUE(all->loader) << "a package for all scenes waits for the next transition";
+    EXPECT_FALSE(game->loader);
+    EXPECT_FALSE(later->loader) << "background loads wait until the boot scene is gone";
+    SceneLoaderBase::SwitchToScene("Menu");
+    ASSERT_TRUE(StepUntil([&] { return !SceneLoaderBase::IsLoadingLevel(); })) << harness->LogText();
+    EXPECT_TRUE(all->isLoaded()) << "loaded behind the first transition";
+    ASSERT_TRUE(StepUntil([&] { return later->isLoaded(); })) << harness->LogText();
+    EXPECT_FALSE(game->isLoaded()) << "a scene package waits for its scene";
+
+    SceneLoaderBase::SwitchToScene("Game");
+    ASSERT_TRUE(StepUntil([&] { return !SceneLoaderBase::IsLoadingLevel() && game->isLoaded(); }))
+        << harness->LogText();
+    EXPECT_EQ(harness->CountLog("Check 'game.pkg'bundle dependencies for scene Game"), 1);
+}
+
+TEST_F(PackagesTest, StartUpDoesNothingWithPackagesOff) {
+    Restart();
+    WriteSettings(R"("asset_bundle_storage_enabled":false)");
+    BundlesManager::StaticAwake();
+    LocalizationBundlesStorage::Init();
+    EXPECT_FALSE(MainManifest::loader());
+    EXPECT_EQ(MainManifest::manifest_state(), MainManifest::State::Empty);
+    EXPECT_EQ(dynamic_cast<LocalizationBundles*>(Kormo::LocalizationManager::storage()), nullptr);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // panel, the mobile-data question and its answers).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/app_update.h"
 #include "engine/platform/platform.h"
@@ -110,6 +112,36 @@ TEST(InAppUpdateTest, ReportsFromThePlugInThreadReachTheMainThread) {
         gone->GetEnumerator()->MoveNext();
     }
     AppUpdateBridge::WaitForReports();
+}
+
+// The loading indicator reads the byte text every frame while the plug-in's thread rewrites
+// it; an unguarded string would be read while it is reallocated (the sanitizer build sees it).
+TEST(InAppUpdateTest, TheByteTextStaysWholeWhileThePlugInThreadRewritesIt) {
+    Engine::Testing::Harness harness;
+    // Texts on both sides of the short-string length ("0/93132257 Gb", "93132257/93132257 Gb"),
+    // so the rewrites allocate and free.
+    constexpr std::int64_t kTotal = 100'000'000'000'000'000;
+    std::vector<std::int64_t> reports;
+    for (std::int64_t i = 0; i < 20000; ++i) reports.push_back(i % 2 == 0 ? 1 : kTotal);
+    AppUpdateBridge::SetScript({.outcome = AppUpdateScript::Outcome::Download,
+                                .totalBytes = kTotal,
+                                .loadedBytes = reports,
+                                .skipAfterDownload = true,
+                                .onThread = true});
+    auto unit = NewUnit();
+    auto routine = unit->GetEnumerator();
+    routine->MoveNext();
+    int reads = 0;
+    while (!unit->isDone()) {
+        const std::string text = unit->GetProgressBytesString();
+        ASSERT_TRUE(text == "..." || text.find('/') != std::string::npos) << "a torn text: " << text;
+        const float progress = unit->progress();
+        ASSERT_TRUE(progress >= 0.f && progress <= 1.f) << progress;
+        ++reads;
+    }
+    AppUpdateBridge::WaitForReports();
+    EXPECT_GT(reads, 0);
+    EXPECT_FALSE(routine->MoveNext());
 }
 
 TEST(InAppUpdateTest, TheHookRegistersTheUnitWithTheSceneLoader) {
