@@ -15,6 +15,13 @@ void CameraAspectBehaviour::VisitFields(Engine::FieldVisitor& v) {
     v.Field("cameraZoom16_9", cameraZoom16_9);
     v.Field("cameraZoom4_3", cameraZoom4_3);
     v.Field("camToResize", camToResize);
+    v.Field("virtualCameras", virtualCameras);
+}
+
+void CameraAspectBehaviour::SetSize(Engine::Camera& camera, float size) const {
+    camera.orthographicSize = size;
+    for (const auto& handle : virtualCameras)
+        if (Engine::VirtualCamera* virtualCamera = handle.Get()) virtualCamera->orthographicSize = size;
 }
 
 int CameraAspectBehaviour::AspectCode() const {
@@ -35,7 +42,7 @@ void CameraAspectBehaviour::Awake() {
     }
     const int c = AspectCode();
     if (c >= 171 && c <= 179) {
-        camera->orthographicSize = cameraZoom16_9;
+        SetSize(*camera, cameraZoom16_9);
     } else if (c >= 130 && c <= 140) {
         for (const auto& handle : toResize)
             if (Resize* r = handle.Get())
@@ -45,6 +52,6 @@ void CameraAspectBehaviour::Awake() {
         for (const auto& handle : toResize)
             if (Resize* r = handle.Get(); r && r->scale != 0)
                 r->transform()->SetLocalScale({r->scale, r->scale, 0});
-        camera->orthographicSize = cameraZoom4_3;
+        SetSize(*camera, cameraZoom4_3);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/object.h"
 #include "engine/render/camera.h"
+#include "engine/render/virtual_camera.h"
 
 // Scene data names these two without a namespace.
 
@@ -39,4 +40,10 @@ public:
     float cameraZoom16_9 = 5;
     float cameraZoom4_3 = 5;
     Engine::Handle<Engine::Camera> camToResize;
+    // Virtual cameras that drive the camera in this scene: they get the same size as the
+    // camera, since their lens, not the camera's own size, decides what is shown.
+    std::vector<Engine::Handle<Engine::VirtualCamera>> virtualCameras;
+
+private:
+    void SetSize(Engine::Camera& camera, float size) const;
 };

@@ -16,6 +16,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/render/virtual_camera.h"
 #include "engine/testing/tones.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/event_system.h"
@@ -385,10 +386,14 @@ protected:
         auto* treeResize = tree->AddComponent<Resize>();
         treeResize->xOffset = -1;
 
+        virtualCamera = GameObject::Create("Street Camera")->AddComponent<Engine::VirtualCamera>();
+        virtualCamera->orthographicSize = 5;
+
         auto* owner = GameObject::Create("Aspect");
         owner->SetActive(false);
         auto* behaviour = owner->AddComponent<CameraAspectBehaviour>();
         behaviour->toResize = {kidResize, treeResize};
+        behaviour->virtualCameras = {virtualCamera};
         behaviour->cameraZoom16_9 = 5.5f;
         behaviour->cameraZoom4_3 = 6.5f;
         behaviour->camToResize = camera;
@@ -397,6 +402,7 @@ protected:
     }
 
     Engine::Camera* camera = nullptr;
+    Engine::VirtualCamera* virtualCamera = nullptr;
     GameObject* kid = nullptr;
     GameObject* tree = nullptr;
     int clicks = 0;
@@ -407,6 +413,7 @@ TEST_F(CameraAspectTest, FourByThreeMovesAndFlattensTheListedObjects) {
     EXPECT_EQ(behaviour->AspectCode(), 133);
     EXPECT_FALSE(behaviour->AspectCheck());
     EXPECT_FLOAT_EQ(camera->orthographicSize, 6.5f);
+    EXPECT_FLOAT_EQ(virtualCamera->orthographicSize, 6.5f) << "the virtual camera that drives it too";
     EXPECT_EQ(kid->transform()->localPosition(), (Vector3{2.5f, -1.25f, 0}));
     EXPECT_EQ(kid->transform()->localScale(), (Vector3{0.8f, 0.8f, 0})) << "z scale 0, as the data says";
     EXPECT_EQ(tree->transform()->localPosition(), (Vector3{-1, 0, 0}));
@@ -415,6 +422,7 @@ TEST_F(CameraAspectTest, FourByThreeMovesAndFlattensTheListedObjects) {
     // The flattened kid still takes taps at its place, and its placement stays finite.
     const Vector3 inverse = kid->transform()->InverseTransformPoint({2.5f, -1.25f, 0});
     EXPECT_TRUE(std::isfinite(inverse.x) && std::isfinite(inverse.y) && std::isfinite(inverse.z));
+    boot.harness().StepFrames(1);  // the virtual camera's first frame
     ASSERT_TRUE(boot.harness().TapWorld({2.5f, -1.25f})) << boot.harness().LogText();
     EXPECT_EQ(clicks, 1) << "a tap on the flattened kid";
     ASSERT_TRUE(boot.harness().TapWorld({-2.f, 2.f}));
@@ -433,9 +441,11 @@ TEST_F(CameraAspectTest, SixteenByNineSetsOnlyTheCameraSizeAndWiderScreensNothin
         EXPECT_EQ(behaviour->AspectCode(), c.code) << c.width << "x" << c.height;
         EXPECT_EQ(behaviour->AspectCheck(), c.check) << c.width << "x" << c.height;
         EXPECT_FLOAT_EQ(camera->orthographicSize, c.size) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(virtualCamera->orthographicSize, c.size) << c.width << "x" << c.height;
         EXPECT_EQ(kid->transform()->localPosition(), (Vector3{2, -1, 0})) << "nothing resized";
         EXPECT_EQ(kid->transform()->localScale(), Vector3::One());
-        for (GameObject* o : {camera->gameObject(), kid, tree}) Engine::Object::Destroy(o);
+        for (GameObject* o : {camera->gameObject(), virtualCamera->gameObject(), kid, tree})
+            Engine::Object::Destroy(o);
         boot.harness().StepFrames(1);
     }
 }

@@ -19,7 +19,6 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics2d.h"
-#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/routine/routine.h"
@@ -27,7 +26,6 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "framework/scenes/scene_loader.h"
-#include "framework/testing/test_boot.h"
 #include "framework/testing/tone_storage.h"
 #include "game/minigames/astronaut/astronaut_controller.h"
 #include "game/minigames/astronaut/astronaut_types.h"
@@ -88,19 +86,18 @@ struct ExpeditionDef {
     int icons = 4;
 };
 
-class AstronautTest : public ::testing::Test {
+class AstronautTest : public Game::Testing::MiniGameTest {
 protected:
-    AstronautTest() : boot(Game::Testing::MiniGameBoot(RegisterTypes)) {}
+    AstronautTest()
+        : MiniGameTest({.registerTypes = RegisterTypes,
+                        .seed = 7,
+                        .tones = {std::begin(kEffects), std::end(kEffects)}}) {}
 
     void SetUp() override {
-        ASSERT_TRUE(boot.booted());
-        ASSERT_TRUE(Kormo::Testing::InstallTones(kEffects));
-        ASSERT_TRUE(Game::Testing::OpenScreen());
+        MiniGameTest::SetUp();
+        if (HasFatalFailure()) return;
         Engine::SortingLayers::Set({"Background", "Default", "Middle", "Front", "UI"});
-        Engine::Random::InitState(7);
     }
-    void TearDown() override { Engine::Platform::Reset(); }
-    Engine::Testing::Harness& harness() { return boot.harness(); }
 
     RecordingSound* MakeSound(const std::string& name, const char* clip, Engine::Transform* parent,
                               bool loop = false) {
@@ -386,7 +383,6 @@ protected:
             << "the stage ends after the pick-up";
     }
 
-    Kormo::Testing::TestBoot boot;
     GameObject* root = nullptr;
     std::vector<std::string> sounds;
     Engine::Transform* camera = nullptr;

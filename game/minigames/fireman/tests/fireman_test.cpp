@@ -18,14 +18,11 @@
 #include "engine/anim/particles.h"
 #include "engine/anim/skeleton.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/physics/physics2d.h"
-#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/event_system.h"
 #include "framework/scenes/scene_loader.h"
-#include "framework/testing/test_boot.h"
 #include "game/minigames/fireman/fireman_types.h"
 #include "game/minigames/fireman/pipes.h"
 #include "game/minigames/fireman/stages.h"
@@ -87,17 +84,9 @@ struct StreetDef {
     int maxBrokenPipes = 2;
 };
 
-class FiremanTest : public ::testing::Test {
+class FiremanTest : public Game::Testing::MiniGameTest {
 public:
-    FiremanTest() : boot(Game::Testing::MiniGameBoot(RegisterTypes)) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(boot.booted());
-        ASSERT_TRUE(Game::Testing::OpenScreen());
-        Engine::Random::InitState(11);
-    }
-    void TearDown() override { Engine::Platform::Reset(); }
-    Engine::Testing::Harness& harness() { return boot.harness(); }
+    FiremanTest() : MiniGameTest({.registerTypes = RegisterTypes, .seed = 11}) {}
 
     GameObject* Make(const std::string& name, Vector3 at = {}) {
         auto* o = GameObject::Create(name, root->transform());
@@ -356,7 +345,6 @@ public:
         return Kormo::SceneManagement::SceneLoaderBase::GetCurrentSceneName() == "SchoolRoom";
     }
 
-    Kormo::Testing::TestBoot boot;
     GameObject* root = nullptr;
     std::vector<Engine::Handle<FireRoom>> rooms;
     Engine::Handle<Hose> hose;

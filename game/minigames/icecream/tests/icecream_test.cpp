@@ -12,14 +12,11 @@
 
 #include "engine/anim/skeleton.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "framework/scenes/scene_loader.h"
-#include "framework/testing/test_boot.h"
 #include "framework/testing/tone_storage.h"
 #include "game/minigames/icecream/customer_behaviour.h"
 #include "game/minigames/icecream/icecream_controller.h"
@@ -76,21 +73,12 @@ struct ShopDef {
     CharacterID player = CharacterID::Zumbel;
 };
 
-class IceCreamTest : public ::testing::Test {
+class IceCreamTest : public Game::Testing::MiniGameTest {
 protected:
-    IceCreamTest() : boot(Game::Testing::MiniGameBoot(RegisterTypes)) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(boot.booted());
-        ASSERT_TRUE(Kormo::Testing::InstallTones(kEffects));
-        ASSERT_TRUE(Game::Testing::OpenScreen());
-        Engine::Random::InitState(3);
-    }
-    void TearDown() override {
-        PlayerCharacter::ResetID();
-        Engine::Platform::Reset();
-    }
-    Engine::Testing::Harness& harness() { return boot.harness(); }
+    IceCreamTest()
+        : MiniGameTest({.registerTypes = RegisterTypes,
+                        .seed = 3,
+                        .tones = {std::begin(kEffects), std::end(kEffects)}}) {}
 
     // The shop, built inactive and then activated as a loaded scene would be.
     IceCreamController* Build(const ShopDef& def = {}) {
@@ -200,7 +188,6 @@ protected:
         return served;
     }
 
-    Kormo::Testing::TestBoot boot;
     GameObject* root = nullptr;
     Engine::Handle<IceCreamController> shop;
 };

@@ -17,7 +17,6 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics2d.h"
-#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/routine/routine.h"
@@ -25,7 +24,6 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "framework/scenes/scene_loader.h"
-#include "framework/testing/test_boot.h"
 #include "framework/testing/tone_storage.h"
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/minigames/librarian/library_controller.h"
@@ -102,21 +100,12 @@ struct Round {
     std::string wanted;
 };
 
-class LibraryTest : public ::testing::Test {
+class LibraryTest : public Game::Testing::MiniGameTest {
 protected:
-    LibraryTest() : boot(Game::Testing::MiniGameBoot(RegisterTypes)) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(boot.booted());
-        ASSERT_TRUE(Kormo::Testing::InstallTones(kEffects));
-        ASSERT_TRUE(Game::Testing::OpenScreen());
-        Engine::Random::InitState(7);
-    }
-    void TearDown() override {
-        PlayerCharacter::ResetID();
-        Engine::Platform::Reset();
-    }
-    Engine::Testing::Harness& harness() { return boot.harness(); }
+    LibraryTest()
+        : MiniGameTest({.registerTypes = RegisterTypes,
+                        .seed = 7,
+                        .tones = {std::begin(kEffects), std::end(kEffects)}}) {}
 
     // The library, built inactive and then activated as a loaded scene would be.
     LibraryController* Build(const LibraryDef& def = {}) {
@@ -295,7 +284,6 @@ protected:
         return rounds;
     }
 
-    Kormo::Testing::TestBoot boot;
     GameObject* root = nullptr;
     Engine::Handle<LibraryController> library;
     Engine::Handle<TouchShelf> stage;

@@ -14,15 +14,12 @@
 
 #include "audio/facade/audio_facade.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/physics/physics2d.h"
-#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/service_fade.h"
-#include "framework/testing/test_boot.h"
 #include "framework/testing/tone_storage.h"
 #include "game/minigames/roadrepair/fill_pit.h"
 #include "game/minigames/roadrepair/road_repair_controller.h"
@@ -61,24 +58,14 @@ void RegisterTypes() {
     RegisterRoadRepairTypes();
 }
 
-class RoadRepairTest : public ::testing::Test {
+class RoadRepairTest : public Game::Testing::MiniGameTest {
 protected:
     RoadRepairTest()
-        : boot({.step = kStep,
-                .buildList = {{"InitScene", "Scenes/InitScene.json"},
-                              {"SchoolRoom", "Scenes/InitScene.json"},
-                              {"RoadRepair", "Scenes/RoadRepair.json"}},
-                .afterFirstScene = false,
-                .registerTypes = RegisterTypes}) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(boot.booted());
-        ASSERT_TRUE(Kormo::Testing::InstallTones(kSounds));
-        ASSERT_TRUE(Game::Testing::OpenScreen());
-        Engine::Random::InitState(11);
-    }
-    void TearDown() override { Engine::Platform::Reset(); }
-    Engine::Testing::Harness& harness() { return boot.harness(); }
+        : MiniGameTest({.registerTypes = RegisterTypes,
+                        .seed = 11,
+                        .tones = {std::begin(kSounds), std::end(kSounds)},
+                        .step = kStep,
+                        .moreScenes = {{"RoadRepair", "Scenes/RoadRepair.json"}}}) {}
 
     bool StepUntil(const std::function<bool()>& done, double seconds = 20) {
         for (double t = 0; t < seconds; t += kStep) {
@@ -152,7 +139,6 @@ protected:
         }
     }
 
-    Kormo::Testing::TestBoot boot;
 };
 
 TEST_F(RoadRepairTest, TheWholeGamePlaysInTheChildsOrderRollsInTheDrawnOrderAndGoesBackToTheSchoolRoom) {
