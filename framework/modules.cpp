@@ -3,6 +3,7 @@
 #include "framework/modules.h"
 
 #include "framework/ads/ads_interop.h"
+#include "framework/ads/devpanel/hidden_menu_ads_extension.h"
 #include "framework/ads/manager/ads_manager.h"
 #include "framework/analytics/analytics_manager.h"
 #include "framework/core/application_event_agent.h"
@@ -11,9 +12,11 @@
 #include "framework/core/next_frame_call.h"
 #include "framework/core/service_container.h"
 #include "framework/core/settings.h"
+#include "framework/devtools/hidden_information.h"
 #include "framework/localization/loadable_lang_text.h"
 #include "framework/localization/localization_manager.h"
 #include "framework/localization/localization_storage.h"
+#include "framework/notifications/native_notifications.h"
 #include "framework/packages/bundles_manager.h"
 #include "framework/packages/main_manifest.h"
 #include "framework/scenes/key_listener.h"
@@ -62,11 +65,14 @@ std::vector<Engine::ModuleDef> FrameworkModules() {
         ServiceFade::Module(),
         WarningPanel::Module(),
         CanvasBlocker::Module(),
+        HiddenInformation::Module(),
         Services::InAppUpdate::Module(),
         AssetBundles::MainManifest::Module(),
         AssetBundles::BundlesManager::Module(),
         // After the fade and the ordered views: its reset takes the banner rule out of both.
         AdsManager::Module(),
+        ADS::HiddenMenuAdsExtension::Module(),
+        NativeNotifications::Module(),
     };
 }
 

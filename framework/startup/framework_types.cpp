@@ -9,10 +9,12 @@
 #include "engine/physics/physics2d.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "framework/ads/devpanel/hidden_menu_ads_extension.h"
 #include "framework/ads/manager/ads_types.h"
 #include "framework/core/core_types.h"
 #include "framework/devtools/test_helper.h"
 #include "framework/localization/localization_types.h"
+#include "framework/notifications/notification_builder.h"
 #include "framework/packages/packages_types.h"
 #include "framework/scenes/scene_types.h"
 #include "framework/ui/ui_types.h"
@@ -22,7 +24,7 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 14> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 16> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
@@ -36,6 +38,8 @@ constexpr std::array<RegisterTypesFunction, 14> kFrameworkTypeModules{
     Engine::RegisterAudioTypes,
     Engine::RegisterAnimTypes,
     ADS::RegisterAdsTypes,
+    ADS::RegisterAdsPanelTypes,
+    RegisterNotificationsTypes,
     AssetBundles::RegisterPackagesTypes,
 };
 
