@@ -8,6 +8,7 @@
 #include "engine/net/http.h"
 #include "engine/physics/physics2d.h"
 #include "engine/platform/ad_mediation.h"
+#include "engine/platform/app_update.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -39,7 +40,8 @@ std::vector<ModuleDef> EngineModules() {
             InputScriptModule(),
             Http::Module(),
             AudioDevice::Module(),
-            Mediation::AdMediation::Module()};
+            Mediation::AdMediation::Module(),
+            AppUpdateModule()};
 }
 
 }  // namespace Engine

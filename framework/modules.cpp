@@ -19,6 +19,8 @@
 #include "framework/localization/localization_storage.h"
 #include "framework/rateme/rate_me.h"
 #include "framework/notifications/native_notifications.h"
+#include "framework/packages/bundles_manager.h"
+#include "framework/packages/main_manifest.h"
 #include "framework/scenes/key_listener.h"
 #include "framework/scenes/path_info.h"
 #include "framework/scenes/scene_loader.h"
@@ -34,6 +36,7 @@
 #include "framework/utility/pause_manager.h"
 #include "framework/utility/small_components.h"
 #include "framework/utility/tween_init.h"
+#include "framework/update/in_app_update.h"
 #include "framework/utility/utils.h"
 
 namespace Kormo {
@@ -67,6 +70,9 @@ std::vector<Engine::ModuleDef> FrameworkModules() {
         WarningPanel::Module(),
         CanvasBlocker::Module(),
         HiddenInformation::Module(),
+        Services::InAppUpdate::Module(),
+        AssetBundles::MainManifest::Module(),
+        AssetBundles::BundlesManager::Module(),
         // After the fade and the ordered views: its reset takes the banner rule out of both.
         AdsManager::Module(),
         AppStore::StoreEndpoints::Module(),

@@ -78,6 +78,7 @@ TEST(HeadlessRunTest, LogFileHoldsTheStartUpHooksInOrderWithTheirTags) {
     // The framework's hooks first in each phase, then the application's own; the hooks
     // after the first scene follow those before it.
     const std::vector<std::string> expected = {"NextFrameCall.Init",
+                                               "InAppUpdate.Init",
                                                "SplashMovie.Play",
                                                "SceneLoaderWindows",
                                                "AnalyticsEngineLog.Subscrbe",
@@ -88,6 +89,8 @@ TEST(HeadlessRunTest, LogFileHoldsTheStartUpHooksInOrderWithTheirTags) {
                                                "PauseManager.StaticAwake",
                                                "SceneLoaderBase.StaticAwake",
                                                "InitLocalization.Init",
+                                               "LocalizationBundlesStorage.Init",
+                                               "BundlesManager.StaticAwake",
                                                "TweenInit.InitDefault",
                                                "AnalyticsCloudLog.Subscribe",
                                                "AdsManager.AwakeManager",

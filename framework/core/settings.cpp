@@ -236,6 +236,11 @@ bool KormoSettings::AllowedAssetBundles() {
     return settings().asset_bundle_storage_enabled;
 }
 
+void KormoSettings::SetAvailableLanguages(std::vector<LanguageCode> languages) {
+    settings();
+    container_.available_languages = std::move(languages);
+}
+
 Engine::ModuleDef KormoSettings::Module() {
     return {.name = "core.settings", .reset = [] {
                 container_ = {};

@@ -132,6 +132,8 @@ public:
     static bool IsLoaded() { return loaded_; }
     // Whether content packages are on (asset_bundle_storage_enabled).
     static bool AllowedAssetBundles();
+    // Replaces the offered languages (the content packages' manifest names the server's).
+    static void SetAvailableLanguages(std::vector<LanguageCode> languages);
 
 private:
     static inline KormoSettingsData container_;

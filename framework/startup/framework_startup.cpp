@@ -11,11 +11,14 @@
 #include "framework/core/next_frame_call.h"
 #include "framework/localization/languages.h"
 #include "framework/localization/localization_resources.h"
+#include "framework/packages/bundles_manager.h"
+#include "framework/packages/localization_bundles.h"
 #include "framework/scenes/scene_loader.h"
 #include "framework/scenes/splash_movie.h"
 #include "framework/services/config_service.h"
 #include "framework/ui/service_message.h"
 #include "framework/ui/warning_panel.h"
+#include "framework/update/in_app_update.h"
 #include "framework/utility/pause_manager.h"
 #include "framework/utility/tween_init.h"
 
@@ -40,6 +43,8 @@ StartupHooks FrameworkStartupHooks() {
     // The next-frame queue's agent must exist on the main thread before any other
     // thread can hand it work.
     hooks.Add(StartupPhase::BeforeFirstScene, "NextFrameCall.Init", [] { NextFrameCall::Init(); });
+    // The first transition waits for the store's answer on a newer version.
+    hooks.Add(StartupPhase::BeforeFirstScene, "InAppUpdate.Init", [] { Services::InAppUpdate::Init(); });
     hooks.Add(StartupPhase::BeforeFirstScene, "SplashMovie.Play",
               [] { SceneManagement::SplashMovie::Play(); });
     hooks.Add(StartupPhase::BeforeFirstScene, "SceneLoaderWindows", ConnectLoaderWindows);
@@ -57,6 +62,10 @@ StartupHooks FrameworkStartupHooks() {
               [] { SceneManagement::SceneLoaderBase::StaticAwake(); });
     hooks.Add(StartupPhase::AfterFirstScene, "InitLocalization.Init",
               [] { Localization::InitLocalization::Init(); });
+    hooks.Add(StartupPhase::AfterFirstScene, "LocalizationBundlesStorage.Init",
+              [] { AssetBundles::LocalizationBundlesStorage::Init(); });
+    hooks.Add(StartupPhase::AfterFirstScene, "BundlesManager.StaticAwake",
+              [] { AssetBundles::BundlesManager::StaticAwake(); });
     hooks.Add(StartupPhase::AfterFirstScene, "TweenInit.InitDefault",
               [] { Initialize::TweenInit::InitDefault(); });
     hooks.Add(StartupPhase::AfterFirstScene, "AnalyticsCloudLog.Subscribe",

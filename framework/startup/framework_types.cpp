@@ -17,6 +17,7 @@
 #include "framework/localization/localization_types.h"
 #include "framework/rateme/rate_me.h"
 #include "framework/notifications/notification_builder.h"
+#include "framework/packages/packages_types.h"
 #include "framework/scenes/scene_types.h"
 #include "framework/store/application_info.h"
 #include "framework/ui/ui_types.h"
@@ -26,7 +27,7 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 18> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 20> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
@@ -45,6 +46,7 @@ constexpr std::array<RegisterTypesFunction, 18> kFrameworkTypeModules{
     RateMePlugin::RegisterRateMeTypes,
     ADS::RegisterAdsPanelTypes,
     RegisterNotificationsTypes,
+    AssetBundles::RegisterPackagesTypes,
 };
 
 }  // namespace
