@@ -3,6 +3,7 @@
 #include "framework/modules.h"
 
 #include "framework/ads/ads_interop.h"
+#include "framework/ads/devpanel/hidden_menu_ads_extension.h"
 #include "framework/ads/manager/ads_manager.h"
 #include "framework/analytics/analytics_manager.h"
 #include "framework/core/application_event_agent.h"
@@ -11,9 +12,11 @@
 #include "framework/core/next_frame_call.h"
 #include "framework/core/service_container.h"
 #include "framework/core/settings.h"
+#include "framework/devtools/hidden_information.h"
 #include "framework/localization/loadable_lang_text.h"
 #include "framework/localization/localization_manager.h"
 #include "framework/localization/localization_storage.h"
+#include "framework/notifications/native_notifications.h"
 #include "framework/scenes/key_listener.h"
 #include "framework/scenes/path_info.h"
 #include "framework/scenes/scene_loader.h"
@@ -59,8 +62,11 @@ std::vector<Engine::ModuleDef> FrameworkModules() {
         ServiceFade::Module(),
         WarningPanel::Module(),
         CanvasBlocker::Module(),
+        HiddenInformation::Module(),
         // After the fade and the ordered views: its reset takes the banner rule out of both.
         AdsManager::Module(),
+        ADS::HiddenMenuAdsExtension::Module(),
+        NativeNotifications::Module(),
     };
 }
 

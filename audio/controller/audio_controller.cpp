@@ -8,8 +8,10 @@
 #include "engine/core/object.h"
 #include "engine/core/prefs.h"
 #include "framework/ads/ads_interop.h"
+#include "framework/core/canvas_constructor.h"
 #include "framework/core/coroutine_handler.h"
 #include "framework/core/debug.h"
+#include "framework/core/hidden_menu_extension.h"
 #include "framework/core/next_frame_call.h"
 #include "framework/localization/localization_manager.h"
 #include "framework/scenes/scene_loader.h"
@@ -441,6 +443,20 @@ PlayingSound::Ref AudioControllerBase::PlayVoice(std::string_view snd_name, floa
         .AllowDuplicate(false)
         .Loop(loop)
         .Start();
+}
+
+void AudioControllerBase::AddMuteMusicToHiddenMenu(Engine::RectTransform* parent) {
+    AudioStreamContainer* music = GetGroup(AudioGroupSettings::MUSIC);
+    CanvasConstructor::AddToggle(parent, "Enable Music", music && !music->IsMuted(),
+                                 [](CanvasConstructor::ChangeToggle*, bool on) {
+                                     if (AudioStreamContainer* group = GetGroup(AudioGroupSettings::MUSIC))
+                                         group->Mute(!on);
+                                 });
+}
+
+void AudioControllerBase::RegisterHiddenMenuContributions() {
+    Utility::HiddenMenuExtensions::AddUtility("Kormo.Audio.AudioControllerBase", "AddMuteMusicToHiddenMenu",
+                                              0, AddMuteMusicToHiddenMenu);
 }
 
 }  // namespace Kormo::Audio

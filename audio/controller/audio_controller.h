@@ -169,6 +169,12 @@ public:
     static PlayingSound::Ref PlayVoice(std::string_view snd_name, float volume_override = 1,
                                        bool loop = false);
 
+    // The developer menu's tool: an "Enable Music" toggle in the row `parent`, on while the
+    // music group (2) is not muted; it mutes and unmutes that group without saving.
+    static void AddMuteMusicToHiddenMenu(Engine::RectTransform* parent);
+    // Registers the audio engine's developer-menu contributions.
+    static void RegisterHiddenMenuContributions();
+
 private:
     static void EnsureStarted();
     static void OnScreenObscured();

@@ -76,6 +76,7 @@ void RegisterAudioTypes() {
     Engine::TypeRegistry::Register<AudioToggle>();
     Engine::TypeRegistry::Register<ButtonClickSound>();
     Engine::TypeRegistry::RegisterOperation<ButtonClickSound>("Play", &ButtonClickSound::Play);
+    AudioControllerBase::RegisterHiddenMenuContributions();
 }
 
 }  // namespace Audio

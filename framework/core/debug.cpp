@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/platform.h"
+#include "framework/core/canvas_constructor.h"
 #include "framework/core/editor_bridge.h"
 #include "framework/core/settings.h"
 
@@ -121,6 +122,11 @@ std::string KormoDebugExtensions::GetTag(KormoDebug type) {
 
 std::string KormoDebugExtensions::GetColoredTag(std::string_view tag, std::string_view color) {
     return std::string("<color=#").append(color).append("><b>").append(tag).append(" ► </b></color>");
+}
+
+void KormoDebugExtensions::AddDebugToggleToHiddenMenu(Engine::RectTransform* parent) {
+    CanvasConstructor::AddToggle(parent, "Debug KORMO", DebugKormo(),
+                                 [](CanvasConstructor::ChangeToggle*, bool on) { SetDebugKormo(on); });
 }
 
 Engine::ModuleDef KormoDebugExtensions::Module() {

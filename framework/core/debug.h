@@ -14,6 +14,10 @@
 #include <string_view>
 #include <typeinfo>
 
+namespace Engine {
+class RectTransform;
+}
+
 namespace Kormo {
 
 namespace Utility {
@@ -49,6 +53,8 @@ struct KormoDebugExtensions {
     // writes 1 (on) or 0 (back to default, not off) into every channel's switch.
     static bool DebugKormo();
     static void SetDebugKormo(bool on);
+    // The developer menu's tool: the "Debug KORMO" toggle in the row `parent`.
+    static void AddDebugToggleToHiddenMenu(Engine::RectTransform* parent);
 
     // Info line (tag + message) when the channel is enabled.
     static void Log(KormoDebug type, std::string_view message);

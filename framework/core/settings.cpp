@@ -215,6 +215,7 @@ KormoSettingsData KormoSettingsData::FromJson(const nlohmann::json& json) {
     read("static_awake_initialization", d.static_awake_initialization);
     read("resized_capture_hotkey", d.resized_capture_hotkey);
     read("locking_capture_aspects", d.locking_capture_aspects);
+    read("hidden_menu_pass_value", d.hidden_menu_pass_value);
     return d;
 }
 

@@ -101,6 +101,9 @@ struct KormoSettingsData {
     bool static_awake_initialization = true;
     Engine::KeyCode resized_capture_hotkey = Engine::KeyCode::F12;
     bool locking_capture_aspects = false;
+    // The developer menu's access code (4 decimal digits), a secret of the build kept in the
+    // asset and never logged. Empty (a new asset): the access gate opens for no code.
+    std::string hidden_menu_pass_value;
 
     // 1 when unversioned; the custom value when not 0; else the digits of the
     // application's version text (2.10.5 gives 2105; empty or unparsable gives 1).

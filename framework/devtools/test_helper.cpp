@@ -14,6 +14,7 @@
 #include "engine/platform/platform.h"
 #include "engine/ui/immediate_gui.h"
 #include "framework/ads/ads_interop.h"
+#include "framework/devtools/hidden_information.h"
 #include "framework/utility/pause_manager.h"
 
 namespace Kormo {
@@ -99,6 +100,7 @@ std::string FormatScale(float scale) {
 
 void RegisterDevtoolsTypes() {
     Engine::TypeRegistry::Register<TestHelper>();
+    RegisterHiddenInformationTypes();
 }
 
 void TestHelper::OnEnable() {

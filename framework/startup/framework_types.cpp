@@ -9,10 +9,12 @@
 #include "engine/physics/physics2d.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "framework/ads/devpanel/hidden_menu_ads_extension.h"
 #include "framework/ads/manager/ads_types.h"
 #include "framework/core/core_types.h"
 #include "framework/devtools/test_helper.h"
 #include "framework/localization/localization_types.h"
+#include "framework/notifications/notification_builder.h"
 #include "framework/scenes/scene_types.h"
 #include "framework/ui/ui_types.h"
 #include "framework/utility/utility_types.h"
@@ -21,7 +23,7 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 13> kFrameworkTypeModules{
+constexpr std::array<RegisterTypesFunction, 15> kFrameworkTypeModules{
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,
@@ -35,6 +37,8 @@ constexpr std::array<RegisterTypesFunction, 13> kFrameworkTypeModules{
     Engine::RegisterAudioTypes,
     Engine::RegisterAnimTypes,
     ADS::RegisterAdsTypes,
+    ADS::RegisterAdsPanelTypes,
+    RegisterNotificationsTypes,
 };
 
 }  // namespace
