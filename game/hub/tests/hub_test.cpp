@@ -27,6 +27,7 @@
 #include "game/hub/hub_types.h"
 #include "game/scenes/player.h"
 #include "game/scenes/scenes_types.h"
+#include "game/shell/shell_ui_types.h"
 #include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/toolkit_types.h"
@@ -58,6 +59,7 @@ protected:
             RegisterSoundTypes();
             Tutorials::RegisterTutorialTypes();
             RegisterScenesTypes();
+            RegisterShellUITypes();
             RegisterHubTypes();
         };
         return def;
