@@ -97,7 +97,7 @@ TEST_F(LibraryGameTest, TheLibrarianIsPlayedFromTheMainMenuThroughTheHubAndBackT
         },
         10))
         << harness().LogText();
-    harness().StepSeconds(1.5);
+    harness().StepSeconds(3);  // all nine buttons have popped in
     ASSERT_TRUE(harness().Tap(librarian->gameObject()->name())) << harness().LogText();
     // The teacher asks and hands go up; the child taps the kids in turn until one is taken.
     const char* kids[] = {"Kid Cat", "Kid Dog", "Kid Pig", "Kid Rhino", "Kid Raccoon", "Kid Zumbel"};

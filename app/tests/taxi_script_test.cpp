@@ -93,7 +93,9 @@ TEST(TaxiScriptTest, TheLessonAndAWholeDriveEndWithTheSwitchToTheOutro) {
     const std::string end = TestPath("taxi_end.png");
     run(110, end, log);
     const std::string text = ReadText(log);
-    EXPECT_EQ(ActiveScenes(text), (std::vector<std::string>{"TaxiDriver", "TaxiDriverEndCutScene"})) << text;
+    EXPECT_EQ(ActiveScenes(text),
+              (std::vector<std::string>{"TaxiDriver", "TaxiDriverEndCutScene", "SchoolRoom"}))
+        << text;
     EXPECT_FALSE(HasErrors(text)) << text;
     EXPECT_NE(text.find(" done, "), std::string::npos) << "the script's presses and swipes did tasks\n"
                                                        << text;

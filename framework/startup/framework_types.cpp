@@ -1,7 +1,6 @@
 // The list behind framework_types.h.
 #include "framework/startup/framework_types.h"
 
-#include <array>
 
 #include "engine/anim/anim_module.h"
 #include "engine/audio/audio_types.h"
@@ -27,7 +26,8 @@ namespace Kormo {
 
 namespace {
 
-constexpr std::array<RegisterTypesFunction, 20> kFrameworkTypeModules{
+// Its size follows the list, so that a module added or merged in is never left out or null.
+constexpr RegisterTypesFunction kFrameworkTypeModules[] = {
     Engine::RegisterCoreTypes,
     Engine::RegisterRenderTypes,
     Engine::RegisterPhysicsTypes,

@@ -19,7 +19,6 @@
 #include "framework/packages/localization_bundles.h"
 #include "framework/packages/main_manifest.h"
 #include "framework/packages/tests/packages_fixture.h"
-#include "framework/startup/framework_types.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ public:
 class BundleComponentsTest : public PackagesTesting::PackagesTest {
 protected:
     BundleComponentsTest() {
-        EXPECT_TRUE(Kormo::RegisterTypeModules(Kormo::FrameworkTypeModules())) << "no type name clashes";
+        EXPECT_TRUE(PackagesTesting::RegisterPackageTestTypes()) << "no type name clashes";
         Kormo::NextFrameCall::Init();
     }
 

@@ -15,12 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/typeregistry.h"
 #include "engine/net/http.h"
 #include "engine/platform/content_packages.h"
+#include "engine/render/render_types.h"
 #include "engine/testing/https_server.h"
+#include "engine/ui/ui_types.h"
 #include "framework/core/debug.h"
+#include "framework/localization/localization_types.h"
 #include "framework/localization/tests/localization_fixture.h"
 #include "framework/packages/load_asset_bundle.h"
+#include "framework/packages/packages_types.h"
 
 namespace PackagesTesting {
 
@@ -49,6 +54,18 @@ inline std::string Wav(int frames) {
     put(data, 4);
     out.append(data, '\0');
     return out;
+}
+
+// The component types these tests build objects from: the engine's, the localization's and the
+// packages' own. False when two of them share a name.
+inline bool RegisterPackageTestTypes() {
+    Engine::TypeRegistry::Reset();
+    Engine::RegisterCoreTypes();
+    Engine::RegisterRenderTypes();
+    Engine::RegisterUiTypes();
+    Kormo::RegisterLocalizationTypes();
+    Kormo::AssetBundles::RegisterPackagesTypes();
+    return Engine::TypeRegistry::Refusals().empty();
 }
 
 class PackagesTest : public LocalizationTesting::LocalizationFixture {

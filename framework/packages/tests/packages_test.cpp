@@ -25,7 +25,6 @@
 #include "framework/packages/main_manifest.h"
 #include "framework/packages/tests/packages_fixture.h"
 #include "framework/scenes/scene_loader.h"
-#include "framework/startup/framework_types.h"
 #include "framework/utility/utils.h"
 
 namespace {
@@ -175,7 +174,7 @@ TEST_F(PackagesTest, AManagedPackageLoadsForItsScenesAndUnloadsElsewhere) {
 }
 
 TEST_F(PackagesTest, TheReloadButtonIsADeveloperMenuTool) {
-    ASSERT_TRUE(Kormo::RegisterTypeModules(Kormo::FrameworkTypeModules())) << "no type name clashes";
+    ASSERT_TRUE(PackagesTesting::RegisterPackageTestTypes()) << "no type name clashes";
     bool found = false;
     for (const auto& entry : Kormo::Utility::HiddenMenuExtensions::Sorted())
         if (entry.className == "Kormo.AssetBundles.BundlesManager" &&

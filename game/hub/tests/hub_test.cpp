@@ -41,9 +41,16 @@ using Kormo::SceneManagement::SceneLoaderBase;
 namespace fs = std::filesystem;
 
 constexpr const char* kKids[] = {"Zumbel", "Rhino", "Cat", "Dog", "Pig", "Raccoon"};
-// The professions' scenes; the shipped list holds none of them yet.
-constexpr const char* kProfessionScenes[] = {"TaxiDriver",  "RoadRepair", "IceCream", "DoctorRoom", "Fireman",
-                                             "LibraryGame", "Astronaut",  "Pilot",    "CleanMaster"};
+// The scenes the professions lead to (the taxi into its intro).
+constexpr const char* kProfessionScenes[] = {"TaxiDriverStartCutScene",
+                                             "RoadRepair",
+                                             "IceCream",
+                                             "DoctorRoom",
+                                             "Fireman",
+                                             "LibraryGame",
+                                             "Astronaut",
+                                             "Pilot",
+                                             "CleanMaster"};
 
 class HubTest : public ::testing::Test {
 protected:

@@ -200,10 +200,14 @@ TEST(ShippedProfessions, EveryProfessionHasAnIconAndItsSceneAndEveryKidASkinInIt
     Engine::Testing::Harness harness;
     Engine::SceneManager::SetAssetsRoot(PROFESSIONS_ASSETS_DIR);
     const std::pair<std::string_view, Kormo::Scenes> targets[] = {
-        {"TaxiDriver", Kormo::Scenes::TaxiDriver},    {"RoadRepair", Kormo::Scenes::RoadRepair},
-        {"IceCream", Kormo::Scenes::IceCream},        {"Doctor", Kormo::Scenes::DoctorRoom},
-        {"Fireman", Kormo::Scenes::Fireman},          {"Librarian", Kormo::Scenes::LibraryGame},
-        {"Astronaut", Kormo::Scenes::Astronaut},      {"Pilot", Kormo::Scenes::Pilot},
+        {"TaxiDriver", Kormo::Scenes::TaxiDriverStartCutScene},
+        {"RoadRepair", Kormo::Scenes::RoadRepair},
+        {"IceCream", Kormo::Scenes::IceCream},
+        {"Doctor", Kormo::Scenes::DoctorRoom},
+        {"Fireman", Kormo::Scenes::Fireman},
+        {"Librarian", Kormo::Scenes::LibraryGame},
+        {"Astronaut", Kormo::Scenes::Astronaut},
+        {"Pilot", Kormo::Scenes::Pilot},
         {"WindowCleaner", Kormo::Scenes::CleanMaster}};
     auto table = PlayerSkinData::Load(PlayerSkinData::kResourcePath);
     ASSERT_NE(table, nullptr) << harness.LogText();
