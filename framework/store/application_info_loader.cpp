@@ -44,24 +44,6 @@ constexpr std::array<LanguageCodes, 21> kLanguageCodes{{
 }};
 
 // Percent-encodes everything but the unreserved characters, so that an id cannot add
-// parameters to the query it stands in.
-std::string EncodeQueryValue(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[u >> 4];
-            out += kHex[u & 0xF];
-        }
-    }
-    return out;
-}
-
 // A forward reader over a page: each search starts where the previous found item ended.
 class PageCursor {
 public:
@@ -261,18 +243,18 @@ void ApplicationInfoLoader::OnCompleted(const std::shared_ptr<State>& state,
 }
 
 std::string ApplicationInfoLoader::GetAndroidAppInfoURL(std::string_view appId, Language language) {
-    return Endpoints().androidStore + "store/apps/details?id=" + EncodeQueryValue(appId) +
+    return Endpoints().androidStore + "store/apps/details?id=" + Utils::EncodeQueryValue(appId) +
            "&hl=" + GetLanguageISO2(language, RuntimePlatform::Android);
 }
 
 std::string ApplicationInfoLoader::GetiOSAppInfoURL(std::string_view appId, Language language) {
     return Endpoints().iosLookup + GetLanguageISO2(language, RuntimePlatform::IPhonePlayer) +
-           "/lookup?bundleId=" + EncodeQueryValue(appId);
+           "/lookup?bundleId=" + Utils::EncodeQueryValue(appId);
 }
 
 std::string ApplicationInfoLoader::GetiOSAppInfoURLByiTunesId(std::string_view id, Language language) {
     return Endpoints().iosLookup + GetLanguageISO2(language, RuntimePlatform::IPhonePlayer) +
-           "/lookup?id=" + EncodeQueryValue(id);
+           "/lookup?id=" + Utils::EncodeQueryValue(id);
 }
 
 std::optional<ApplicationInfo> ApplicationInfoLoader::ParseAndroidAppPage(std::string_view body,

@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.h"
 #include "framework/core/debug.h"
+#include "framework/utility/utils.h"
 
 namespace Kormo {
 
@@ -21,24 +22,6 @@ constexpr std::string_view kIosShortLinkService = "https://kormo.page.link/?link
 ConstSettings::TrackIdSource& TrackIds() {
     static ConstSettings::TrackIdSource source;
     return source;
-}
-
-// Percent-encodes what may not stand inside a query value.
-std::string EncodeQueryValue(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[u >> 4];
-            out += kHex[u & 0xF];
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -85,7 +68,7 @@ std::string ConstSettings::GetUTMLink(std::string_view app_alias, std::string_vi
             if (!utm_campaign.empty()) link += "%26utm_campaign%3D" + std::string(utm_campaign);
             return link;
         case RuntimePlatform::IPhonePlayer:
-            link = std::string(kIosShortLinkService) + EncodeQueryValue(market);
+            link = std::string(kIosShortLinkService) + Utils::EncodeQueryValue(market);
             if (!bundleName.empty())
                 link += "&ibi=" + std::string(bundleName) + "&isi=" + std::string(app_alias);
             link += "&utm_source=" + std::string(utm_source);

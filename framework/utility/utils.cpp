@@ -113,6 +113,23 @@ float CalcMultiplier(Engine::Vector3 current, Engine::Vector3 target, float dura
     return duration == 0 ? 0.f : ((target - current) / duration).Magnitude();
 }
 
+std::string EncodeQueryValue(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 0xF];
+        }
+    }
+    return out;
+}
+
 std::string UnencodeHtml(std::string_view str) {
     std::string out;
     out.reserve(str.size());

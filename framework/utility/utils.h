@@ -137,6 +137,9 @@ float CalcMultiplier(Engine::Vector3 current, Engine::Vector3 target, float dura
 // (&amp; &lt; &gt; &quot; &apos; &nbsp;) to UTF-8. A reference without its closing ";",
 // or naming no valid character, stays as written.
 std::string UnencodeHtml(std::string_view str);
+// Percent-encodes every byte but letters, digits and - _ . ~, so that `text` may stand inside
+// a query value of an address.
+std::string EncodeQueryValue(std::string_view text);
 
 // The platform's 64-bit binary date of an instant, as local time (top bit set, the low
 // 62 bits the 100 ns ticks since 0001-01-01 00:00 UTC).

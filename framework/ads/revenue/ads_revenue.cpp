@@ -65,24 +65,6 @@ void SetOnClient(const LastPageContent& card) {
         client->SetLastPageAdContent(card.ToJson());
 }
 
-// Percent-encodes a whole address for a query value.
-std::string EncodeQueryValue(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[u >> 4];
-            out += kHex[u & 0xF];
-        }
-    }
-    return out;
-}
-
 // The card's destination for the target's listing; "" (with the warning given) when its id is missing.
 std::string Destination(const ApplicationInfo& target) {
     if (Engine::Platform::Current() == RuntimePlatform::Android) {
@@ -92,7 +74,7 @@ std::string Destination(const ApplicationInfo& target) {
         }
         return StoreEndpoints::Get().androidStore + "store/apps/details?id=" + target.bundleId +
                "&referrer=utm_source%3DKORMOTargetAd%26utm_medium%3Dkormo_lastpage%26utm_campaign%3D" +
-               EncodeQueryValue(Engine::Platform::ApplicationIdentifier());
+               Utils::EncodeQueryValue(Engine::Platform::ApplicationIdentifier());
     }
     if (target.trackId.empty() || !AppStore::IsStoreId(target.trackId)) {
         Warn("Last Page Ad init failed: Target Application iTunes ID is empty");
@@ -100,10 +82,10 @@ std::string Destination(const ApplicationInfo& target) {
     }
     const std::string page = StoreEndpoints::Get().iosStore + "/us/app/id" + target.trackId;
     if (target.bundleId.empty() || !AppStore::IsStoreId(target.bundleId)) return page;
-    std::string link = Config().linkService + "?link=" + EncodeQueryValue(page) + "&ibi=" + target.bundleId +
-                       "&isi=" + target.trackId +
+    std::string link = Config().linkService + "?link=" + Utils::EncodeQueryValue(page) +
+                       "&ibi=" + target.bundleId + "&isi=" + target.trackId +
                        "&utm_source=KORMOTargetAd&utm_medium=kormo_lastpage&utm_campaign=";
-    if (const auto own = ApplicationInfo::GetCurrent()) link += EncodeQueryValue(own->trackId);
+    if (const auto own = ApplicationInfo::GetCurrent()) link += Utils::EncodeQueryValue(own->trackId);
     return link + "&efr=1";
 }
 

@@ -167,4 +167,16 @@ TEST_F(UtilsTest, HasTimePassedGivesTheDefaultForMissingOrUnreadableStamps) {
     }
 }
 
+TEST(UtilsEncodeQueryValue, KeepsUnreservedBytesAndEncodesTheRest) {
+    struct Case {
+        const char* text;
+        const char* encoded;
+    };
+    for (const Case c :
+         {Case{"com.kormo.professions", "com.kormo.professions"}, Case{"a-b_c.d~e", "a-b_c.d~e"},
+          Case{"https://x.y/?a=1&b=2", "https%3A%2F%2Fx.y%2F%3Fa%3D1%26b%3D2"},
+          Case{"two words", "two%20words"}, Case{"\xc3\xa9", "%C3%A9"}, Case{"", ""}})
+        EXPECT_EQ(Kormo::Utils::EncodeQueryValue(c.text), c.encoded) << c.text;
+}
+
 }  // namespace
