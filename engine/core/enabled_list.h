@@ -64,6 +64,7 @@ private:
     void Walk(F&& fn, bool newestFirst = false);
 
     bool Contains(const Component& c) const;
+    std::size_t Members() const { return items_.size() - dead_; }
     void Add(Component& c);
     void Remove(Component& c);
     void Compact();
@@ -105,6 +106,9 @@ public:
         out.clear();
         ForEachEnabled([&](Kind& k) { out.push_back(&k); });
     }
+    // False when no component of the kind is enabled anywhere: lets a search of an
+    // object's family for one be skipped (true may still find none active).
+    static bool AnyEnabled() { return List().Members() > 0; }
 
 protected:
     EnabledKind() { EnabledComponents::Bind(*this, List()); }

@@ -627,7 +627,8 @@ void Collider2D::Sync() {
         ownBody_ = nullptr;
         world_ = s.serial;
     }
-    Rigidbody2D* rb = attachedRigidbody();
+    // Looked for only when some body is enabled: a shape otherwise always has its own.
+    Rigidbody2D* rb = Rigidbody2D::AnyEnabled() ? attachedRigidbody() : nullptr;
     b2Body* target =
         rb && rb->isActiveAndEnabled() && rb->body_ && LiveWorld(rb->world_) ? rb->body_ : nullptr;
     if (target) {

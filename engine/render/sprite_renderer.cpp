@@ -99,6 +99,7 @@ std::vector<WorldDrawSource>& Sources() {
 
 SortingGroup* OutermostGroup(const Transform* t) {
     SortingGroup* found = nullptr;
+    if (!SortingGroup::AnyEnabled()) return found;
     for (; t; t = t->parent())
         if (auto* g = t->GetComponent<SortingGroup>(); g && g->isActiveAndEnabled()) found = g;
     return found;
@@ -107,6 +108,7 @@ SortingGroup* OutermostGroup(const Transform* t) {
 // The screen rectangle every enabled mask above `t` leaves visible; false when none.
 bool MaskClip(const Transform* t, const Camera& camera, Rect& clip) {
     bool any = false;
+    if (!WorldRectMask::AnyEnabled()) return any;
     for (; t; t = t->parent()) {
         auto* m = t->GetComponent<WorldRectMask>();
         if (!m || !m->isActiveAndEnabled()) continue;

@@ -75,7 +75,7 @@ private:
     std::uint64_t creation_;
 };
 
-class SortingGroup : public Component {
+class SortingGroup : public EnabledKind<SortingGroup> {
 public:
     SortingGroup();
     ENGINE_COMPONENT(SortingGroup)
@@ -93,7 +93,7 @@ private:
     std::uint64_t creation_;
 };
 
-class WorldRectMask : public Component {
+class WorldRectMask : public EnabledKind<WorldRectMask> {
     ENGINE_COMPONENT(WorldRectMask)
     void VisitFields(FieldVisitor& visitor) override;
 

@@ -179,6 +179,20 @@ TEST_F(EnabledListTest, ADeactivatingObjectsMembersAreSkippedBeforeTheirOnDisabl
     EXPECT_EQ(seen, "elsewhere ") << "first has left; second waits for its OnDisable on an inactive object";
 }
 
+TEST_F(EnabledListTest, AnyEnabledTellsWhetherAMemberIsLeft) {
+    EXPECT_FALSE(Speaker::AnyEnabled());
+    Speaker* a = Make("a");
+    Speaker* b = Make("b");
+    EXPECT_TRUE(Speaker::AnyEnabled());
+    a->SetEnabled(false);
+    EXPECT_TRUE(Speaker::AnyEnabled()) << "b is still enabled";
+    b->gameObject()->SetActive(false);
+    EXPECT_FALSE(Speaker::AnyEnabled()) << "a disabled member and one on an inactive object";
+    a->SetEnabled(true);
+    Object::DestroyImmediate(a->gameObject());
+    EXPECT_FALSE(Speaker::AnyEnabled()) << "a freed member leaves";
+}
+
 TEST_F(EnabledListTest, ResetEmptiesTheListAndItFillsAgainAfterwards) {
     Make("a");
     Make("b");
