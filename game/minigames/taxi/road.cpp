@@ -690,10 +690,12 @@ void PlayerInputController::TogglePress(Engine::Button* button, void (MainCarCon
         const int id = ReleaseId(button);
         Engine::Tween::ById(id).Kill();
         Engine::Handle<PlayerInputController> self(this);
+        // The release presses the button again for the dashboard alone: the other listeners of
+        // its click (a task waiting for the child's press) must not take it for the child's.
         Engine::Tween::DelayedCall(
             5,
-            [self, b] {
-                if (self && b && self->IsPressed(b.Get())) b->onClick.Invoke();
+            [self, b, action] {
+                if (self && b && self->IsPressed(b.Get())) self->TogglePress(b.Get(), action);
             },
             false, gameObject())
             .SetId(id);

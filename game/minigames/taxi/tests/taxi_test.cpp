@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "audio/facade/audio_toggle.h"
@@ -474,6 +475,51 @@ TEST_F(TaxiTest, ATogglePressedTwiceRunsItsActionTwiceAndTheLateAutomaticRelease
     EXPECT_FALSE(dashboard->IsPressed(window));
 }
 
+TEST_F(TaxiTest, AToggleThatLetsItselfGoDoesNotDoTheTaskThatWaitsForItsButton) {
+    ToAQuietDrive();
+    const auto exactly = [&](const std::type_info& kind) -> Tasks::TaxiTaskBase* {
+        for (const auto& t : manager->avaibleTasks)
+            if (t && typeid(*t.Get()) == kind) return t.Get();
+        ADD_FAILURE() << "no task of kind " << kind.name();
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        Tasks::TaxiTaskBase* task;
+        Engine::Button* button;
+    };
+    auto* music = static_cast<Tasks::TaxiActionTask*>(exactly(typeid(Tasks::TaxiActionTask)));
+    auto* rain = static_cast<Tasks::RainTask*>(exactly(typeid(Tasks::RainTask)));
+    auto* smoke = static_cast<Tasks::SmokeCarTask*>(exactly(typeid(Tasks::SmokeCarTask)));
+    ASSERT_TRUE(music && rain && smoke);
+    const Case cases[] = {{"the radio for the music task", music, music->target.Get()},
+                          {"the roof for the rain task", rain, rain->target.Get()},
+                          {"the window for the smoke task", smoke, smoke->target.Get()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.button, nullptr);
+        ASSERT_GT(c.task->Time, 6) << "the task outlasts the button's release";
+        taxi->CurrentPosition = Position::MIDDLE;
+        const int scoreBefore = score->score;
+        // The child presses the button just before the task asks for it.
+        c.button->onClick.Invoke();
+        ASSERT_TRUE(dashboard->IsPressed(c.button));
+        harness().StepSeconds(1);
+        c.task->Run(Engine::Action{});
+        harness().StepSeconds(4.3);
+        EXPECT_FALSE(dashboard->IsPressed(c.button)) << "the button let itself go";
+        EXPECT_TRUE(c.task->Runned) << "its release is not the child's press";
+        harness().StepSeconds(1.5);
+        EXPECT_EQ(score->score, scoreBefore) << "no coins for a press the child did not make";
+
+        c.button->onClick.Invoke();
+        EXPECT_FALSE(c.task->Runned) << "the child's own press does the task";
+        harness().StepSeconds(6);
+        for (auto* car : Engine::GameObject::FindObjectsOfType<CarController>()) car->Hide();
+        harness().StepFrames(1);
+    }
+}
+
 TEST_F(TaxiTest, TheOneShotButtonsStayPressedTwoSecondsAndTheHornAtOnce) {
     ToAQuietDrive();
     Engine::Button* engine = ButtonNamed("Engine Button");
@@ -560,8 +606,8 @@ TEST_F(TaxiTest, ADashboardTaskDoneEarlyFliesItsTimeToTheClockAndAMissedOneGives
     harness().StepSeconds(1.5);
     EXPECT_EQ(score->score, scoreBefore + 3) << "three coins reached the score";
 
-    // Missed: nothing is won. The radio button lets itself go after its 5 s first: its own
-    // release is a press of the button as well.
+    // Missed: nothing is won. The radio button lets itself go after its 5 s first, so the
+    // missed run starts from a released button.
     harness().StepSeconds(5);
     music->Run(Engine::Action{});
     harness().StepSeconds(10.2);
