@@ -74,8 +74,11 @@ void ScrollRect::MoveContent(Vector2 delta) {
 void ScrollRect::Clamp() {
     Bounds c, v;
     if (!ContentBounds(c, v)) return;
+    // Only an axis that scrolls is held over the view: on the other the content keeps the
+    // placement its own rectangle gives it (a vertical list set off to one side stays there).
     Vector2 offset;
     for (int axis = 0; axis < 2; ++axis) {
+        if (!(axis == 0 ? horizontal : vertical)) continue;
         float& o = axis == 0 ? offset.x : offset.y;
         if (On(c.min, axis) > On(v.min, axis))
             o = On(v.min, axis) - On(c.min, axis);

@@ -1,5 +1,7 @@
 // A scroll view: a content rectangle moved inside a viewport by dragging and by the mouse
-// wheel, and held so that it always covers the viewport (no scrolling past either end).
+// wheel, and held on each axis that scrolls so that it always covers the viewport (no
+// scrolling past either end); on an axis that does not scroll the content stays where its
+// own rectangle puts it.
 // The content's size is its own; a vertical layout group with a content-size fitter on the
 // content makes it the size of its children.
 #pragma once
@@ -41,7 +43,8 @@ class ScrollRect : public Component,
         return {horizontalNormalizedPosition(), verticalNormalizedPosition()};
     }
 
-    // Moves the content back inside the limits now (LateUpdate does it every frame).
+    // Moves the content back inside the limits of the axes that scroll now (LateUpdate does it
+    // every frame).
     void Clamp();
 
     void OnBeginDrag(PointerEventData& data) override;

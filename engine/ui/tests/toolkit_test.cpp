@@ -201,6 +201,63 @@ TEST_F(ScrollView, ShortContentStaysAtTheTop) {
     EXPECT_NEAR(top(), 200, 1e-3f);
 }
 
+TEST_F(ScrollView, OnlyTheAxesThatScrollHoldTheContentOverTheView) {
+    struct Case {
+        const char* what;
+        bool horizontal;
+        Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        float left;  // where the content's left edge must stay on the screen
+    };
+    const Case cases[] = {
+        {"a full-width list set 12.5 left, room for a scroll bar",
+         false,
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {-12.5f, 0},
+         {0, 300},
+         87.5f},
+        {"a narrow list pivoted at its middle, on the view's left edge",
+         false,
+         {0, 1},
+         {0, 1},
+         {0.5f, 1},
+         {40, 0},
+         {80, 300},
+         100},
+        {"a wide list in a view that scrolls sideways is pulled back to its edge",
+         true,
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {50, 0},
+         {400, 300},
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scroll->horizontal = c.horizontal;
+        RectTransform* rt = scroll->content.Get();
+        rt->anchorMin = c.anchorMin;
+        rt->anchorMax = c.anchorMax;
+        rt->pivot = c.pivot;
+        rt->anchoredPosition = c.anchoredPosition;
+        rt->sizeDelta = c.sizeDelta;
+        canvas->ApplyLayout();
+        harness.StepFrames(1);
+        harness.Drag({{150, 110}, {150, 130}, {150, 150}}, 0.2f);
+        EXPECT_NEAR(ScreenBox(rt->gameObject()).x, c.left, 1e-3f) << "sideways placement after a drag";
+        const float dragged = top();
+        EXPECT_GT(dragged, 200) << "the drag scrolled the list up";
+        Input::SimulatePointerMove({150, 150});
+        harness.StepFrames(1);
+        Input::SimulateScroll({0, -2});
+        harness.StepFrames(1);
+        EXPECT_NEAR(ScreenBox(rt->gameObject()).x, c.left, 1e-3f) << "sideways placement after the wheel";
+        EXPECT_NEAR(top(), dragged + 60, 1e-3f) << "two wheel steps down show what lies below";
+    }
+}
+
 class InputFieldTyping : public UiScene {
 protected:
     void SetUp() override {
