@@ -2,6 +2,7 @@
 #include "framework/packages/bundles_manager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "engine/core/resources.h"
@@ -85,7 +86,13 @@ void OnSceneUnloaded(Engine::Scene scene) {
 std::string ManagedBundle::name() const {
     if (loader) return loader->name();
     const std::string& postfix = config.path.postfix;
-    if (config.localized) return Languages::Name(Languages::GetLanguage()) + postfix;
+    if (config.localized) {
+        // The package's file, its address and the manifest carry the lower-case language name.
+        std::string language = Languages::Name(Languages::GetLanguage());
+        std::ranges::transform(language, language.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return language + postfix;
+    }
     const std::size_t slash = postfix.rfind('/');
     return slash == std::string::npos ? postfix : postfix.substr(slash + 1);
 }

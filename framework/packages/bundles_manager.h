@@ -32,7 +32,8 @@ public:
     ~ManagedBundle() override = default;
 
     // The loader's address's last segment while a loader exists; otherwise, localized, the
-    // current language's name followed by the postfix, else the postfix's file part.
+    // current language's lower-case name followed by the postfix (the package's file name,
+    // as the manifest lists it), else the postfix's file part.
     std::string name() const;
     std::string GetURL(Languages::Language language) const;
     // GetURL of the current language (localized) or of None.

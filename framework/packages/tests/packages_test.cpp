@@ -269,6 +269,25 @@ TEST_F(PackagesTest, LanguagePackagesFillTheClipTablesAndTheLastOfTwoQuickSwitch
     EXPECT_TRUE(storage->IsLanguageReady());
 }
 
+TEST_F(PackagesTest, ALoadedLanguagePackageGoesByItsFileNameAndIsNotLoadedTwice) {
+    Engine::Platform::SetSystemLanguageForTests("en");
+    const auto language = BundlesManager::GetBundle(BundlesManager::localizedBundle);
+    ASSERT_TRUE(language);
+    const std::string url = language->GetURL(Language::English);
+    Serve(url, {{"hello.wav", PackagesTesting::Wav(80)}});
+    EXPECT_EQ(language->name(), "english.locale") << "before any load: the file's name";
+
+    language->LoadAsync();
+    ASSERT_TRUE(StepUntil([&] { return language->isLoaded(); })) << harness->LogText();
+    ASSERT_FALSE(language->loader) << "the loader is dropped once the package is in";
+    EXPECT_EQ(language->name(), language->bundle->name()) << "the loaded package and its entry agree";
+
+    language->LoadAsync();
+    EXPECT_EQ(harness->CountLog("Already loaded bundle: english.locale"), 1) << harness->LogText();
+    harness->StepFrames(30);
+    EXPECT_EQ(server.RequestCount(PathOf(url)), 1) << "a loaded package is not fetched again";
+}
+
 TEST_F(PackagesTest, TheFullReloadLoadsEveryPackageAgainAndReentersTheScene) {
     Restart();
     Prepare(R"({"manifest_state":6,"bundles":[{"prefix":"main","postfix":".locale","localized":true},
