@@ -25,6 +25,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/input_script.h"
 #include "framework/core/canvas_constructor.h"
+#include "framework/startup/framework_startup.h"
 #include "game/modules.h"
 
 namespace Professions {
@@ -307,9 +308,11 @@ int RunGame(const Options& options) {
     }
 
     SceneManager::activeSceneChanged.Add(&LogActiveScene);
-    const Kormo::StartupHooks hooks = MakeStartupHooks();
-    hooks.Run(Kormo::StartupPhase::BeforeFirstScene);
+    Kormo::StartupHooks hooks = MakeStartupHooks();
     std::string first = options.scene.empty() ? SceneManager::BuildList().front().name : options.scene;
+    // Started straight in a later scene, the clips must be there before its objects wake.
+    if (first != SceneManager::BuildList().front().name) Kormo::InstallClipStorageBeforeFirstScene(hooks);
+    hooks.Run(Kormo::StartupPhase::BeforeFirstScene);
     if (!SceneManager::LoadScene(first).IsValid()) return 1;
     hooks.Run(Kormo::StartupPhase::AfterFirstScene);
     // Every scene transition ends with an input dispatcher in place; the first scene, loaded

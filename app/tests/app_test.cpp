@@ -98,6 +98,30 @@ TEST(HeadlessRunTest, LogFileHoldsTheStartUpHooksInOrderWithTheirTags) {
     EXPECT_EQ(hooks, expected) << all;
 }
 
+// A scene started straight away, without the boot scene, finds its sounds as it loads: the
+// clip storage goes in first, the run logs no error (it would end non-zero) and the sound is heard.
+TEST(HeadlessRunTest, AStartStraightInASceneHasItsSoundsFromTheFirstFrame) {
+    for (const std::string scene : {"RateMeScene", "TaxiDriverStartCutScene"}) {
+        SCOPED_TRACE(scene);
+        const std::string log = TestPath("direct-" + scene + ".log");
+        const std::string wav = TestPath("direct-" + scene + ".wav");
+        std::string out;
+        ASSERT_EQ(RunProgram("--headless --development --scene " + scene + " --frames 240 --log-file " + log +
+                                 " --audio-out " + wav,
+                             &out),
+                  0)
+            << out;
+        const std::string text = Professions::Testing::ReadText(log);
+        EXPECT_EQ(text.find("early"), std::string::npos) << text;
+        const auto storage = text.find("Start-up hook InitLocalization.Init");
+        ASSERT_NE(storage, std::string::npos) << text;
+        EXPECT_LT(storage, text.find("Active scene: " + scene)) << "the storage comes before the scene";
+        auto clip = Engine::AudioClip::Load(wav);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_GT(Rms(*clip), 0.005) << "the scene's sounds are heard";
+    }
+}
+
 TEST(HeadlessRunTest, AudioOutWritesTheRenderedSoundAsWav) {
     const std::string wav = TestPath("sound.wav");
     std::filesystem::remove(wav);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Kormo {
@@ -18,6 +19,8 @@ public:
 
     // Adds a hook to a phase; hooks of a phase run in the order they were added.
     void Add(StartupPhase phase, std::string name, Hook hook);
+    // Moves the named hook to the end of `phase`; false when the table has no such hook.
+    bool Move(std::string_view name, StartupPhase phase);
     // Loads the settings (once), then runs every hook of the phase, each in its own guard:
     // a hook that throws (SkipAwakeStatic included) is logged with its name and the rest
     // still run. Returns how many hooks ran to their end.

@@ -3,6 +3,8 @@
 #include "framework/startup/framework_startup.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "framework/ads/manager/ads_manager.h"
 #include "framework/ads/revenue/ads_revenue.h"
@@ -36,6 +38,9 @@ void ConnectLoaderWindows() {
     SceneLoaderBase::SetNoConnectionWindow([] { WarningPanel::ShowNoConnection(true, false); });
 }
 
+constexpr std::string_view kInitLocalization = "InitLocalization.Init";
+constexpr std::string_view kLocalizationBundlesStorage = "LocalizationBundlesStorage.Init";
+
 }  // namespace
 
 StartupHooks FrameworkStartupHooks() {
@@ -60,9 +65,9 @@ StartupHooks FrameworkStartupHooks() {
     hooks.Add(StartupPhase::AfterFirstScene, "PauseManager.StaticAwake", [] { PauseManager::StaticAwake(); });
     hooks.Add(StartupPhase::AfterFirstScene, "SceneLoaderBase.StaticAwake",
               [] { SceneManagement::SceneLoaderBase::StaticAwake(); });
-    hooks.Add(StartupPhase::AfterFirstScene, "InitLocalization.Init",
+    hooks.Add(StartupPhase::AfterFirstScene, std::string(kInitLocalization),
               [] { Localization::InitLocalization::Init(); });
-    hooks.Add(StartupPhase::AfterFirstScene, "LocalizationBundlesStorage.Init",
+    hooks.Add(StartupPhase::AfterFirstScene, std::string(kLocalizationBundlesStorage),
               [] { AssetBundles::LocalizationBundlesStorage::Init(); });
     hooks.Add(StartupPhase::AfterFirstScene, "BundlesManager.StaticAwake",
               [] { AssetBundles::BundlesManager::StaticAwake(); });
@@ -72,6 +77,11 @@ StartupHooks FrameworkStartupHooks() {
               [] { AnalyticsLog::AnalyticsCloudLog::Subscribe(); });
     hooks.Add(StartupPhase::AfterFirstScene, "AdsManager.AwakeManager", [] { AdsManager::AwakeManager(); });
     return hooks;
+}
+
+void InstallClipStorageBeforeFirstScene(StartupHooks& hooks) {
+    hooks.Move(kInitLocalization, StartupPhase::BeforeFirstScene);
+    hooks.Move(kLocalizationBundlesStorage, StartupPhase::BeforeFirstScene);
 }
 
 }  // namespace Kormo

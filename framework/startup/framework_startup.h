@@ -10,4 +10,9 @@ namespace Kormo {
 // A fresh table of the framework's hooks, in their fixed order.
 StartupHooks FrameworkStartupHooks();
 
+// For a start straight into a scene other than the boot scene: moves the hooks that install
+// the voice-clip storage before the first scene. The normal start makes the clips ready
+// behind the boot scene's transition; a scene loaded first asks for its sounds as it wakes.
+void InstallClipStorageBeforeFirstScene(StartupHooks& hooks);
+
 }  // namespace Kormo

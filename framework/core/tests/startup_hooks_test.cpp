@@ -84,4 +84,20 @@ TEST_F(StartupHooksTest, PhasesRunSeparatelyInOrderAndAThrowingHookFailsAlone) {
     EXPECT_EQ(ran.back(), "late");
 }
 
+TEST_F(StartupHooksTest, AMovedHookRunsLastInItsNewPhaseAndOnlyThere) {
+    UseSettings("{}");
+    StartupHooks hooks;
+    std::vector<std::string> ran;
+    for (const char* name : {"a", "b"})
+        hooks.Add(StartupPhase::BeforeFirstScene, name, [&ran, name] { ran.push_back(name); });
+    for (const char* name : {"storage", "c"})
+        hooks.Add(StartupPhase::AfterFirstScene, name, [&ran, name] { ran.push_back(name); });
+
+    EXPECT_TRUE(hooks.Move("storage", StartupPhase::BeforeFirstScene));
+    EXPECT_FALSE(hooks.Move("nothing", StartupPhase::BeforeFirstScene)) << "an unknown name moves nothing";
+    EXPECT_EQ(hooks.Run(StartupPhase::BeforeFirstScene), 3);
+    EXPECT_EQ(hooks.Run(StartupPhase::AfterFirstScene), 1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "storage", "c"})) << "the moved hook runs once";
+}
+
 }  // namespace
