@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -152,6 +153,33 @@ TEST_P(TabletScreenTest, AWideScreenKeepsTheScenesCameraSize) {
     Opened opened(GetParam().scene, 1280, 720);
     ASSERT_NE(Engine::Camera::main(), nullptr);
     EXPECT_FLOAT_EQ(Engine::Camera::main()->orthographicSize, 5);
+}
+
+// The fireman's street on either screen: its ground reaches the bottom edge, with no strip of
+// the camera's sky colour under the grass (the 4:3 camera sees further down than the 16:9 one).
+TEST(TabletGroundTest, TheFiremansGroundReachesTheBottomEdgeOnBothScreens) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{kWidth, kHeight}, Size{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Opened opened("Fireman", size.width, size.height);
+        const Engine::Camera* camera = Engine::Camera::main();
+        ASSERT_NE(camera, nullptr);
+        const Engine::Color sky = camera->backgroundColor;
+        // The boot started the engine afresh, without a picture to read: draw one.
+        ASSERT_TRUE(Engine::Renderer::Init({.headless = true, .width = size.width, .height = size.height}));
+        opened.boot->harness().StepFrames(1);
+        const auto isSky = [&](Engine::Color c) {
+            return std::fabs(c.r - sky.r) < 0.02f && std::fabs(c.g - sky.g) < 0.02f &&
+                   std::fabs(c.b - sky.b) < 0.02f;
+        };
+        int skyPixels = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < size.width; x += 4)
+                if (isSky(Engine::Renderer::ReadPixel(x, y))) ++skyPixels;
+        EXPECT_EQ(skyPixels, 0) << "sky shows in the bottom 8 rows";
+    }
 }
 
 constexpr float kKid = 0.6f;
