@@ -28,12 +28,7 @@ TEST_P(Layout, PlacesAgainstAStretchedParent) {
     prt->SetOffsetMax({-100, -100});
     GameObject* child = GameObject::Create("Child", prt);
     RectTransform* rt = child->EnsureRectTransform();
-    rt->anchorMin = c.anchorMin;
-    rt->anchorMax = c.anchorMax;
-    rt->pivot = c.pivot;
-    rt->anchoredPosition = c.anchoredPosition;
-    rt->sizeDelta = c.sizeDelta;
-    canvas->ApplyLayout();
+    PlaceRect(*canvas, *rt, c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition, c.sizeDelta);
     Vector3 corners[4];
     rt->GetWorldCorners(corners);
     const Rect got = Rect::MinMax(corners[0].x, corners[0].y, corners[2].x, corners[2].y);

@@ -238,12 +238,7 @@ TEST_F(ScrollView, OnlyTheAxesThatScrollHoldTheContentOverTheView) {
         SCOPED_TRACE(c.what);
         scroll->horizontal = c.horizontal;
         RectTransform* rt = scroll->content.Get();
-        rt->anchorMin = c.anchorMin;
-        rt->anchorMax = c.anchorMax;
-        rt->pivot = c.pivot;
-        rt->anchoredPosition = c.anchoredPosition;
-        rt->sizeDelta = c.sizeDelta;
-        canvas->ApplyLayout();
+        PlaceRect(*canvas, *rt, c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition, c.sizeDelta);
         harness.StepFrames(1);
         harness.Drag({{150, 110}, {150, 130}, {150, 150}}, 0.2f);
         EXPECT_NEAR(ScreenBox(rt->gameObject()).x, c.left, 1e-3f) << "sideways placement after a drag";

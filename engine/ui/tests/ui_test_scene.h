@@ -81,6 +81,17 @@ protected:
     EventSystem* eventSystem = nullptr;
 };
 
+// Places a rectangle in its parent as a table of cases gives it, then lays the canvas out.
+inline void PlaceRect(Canvas& canvas, RectTransform& rt, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
+                      Vector2 anchoredPosition, Vector2 sizeDelta) {
+    rt.anchorMin = anchorMin;
+    rt.anchorMax = anchorMax;
+    rt.pivot = pivot;
+    rt.anchoredPosition = anchoredPosition;
+    rt.sizeDelta = sizeDelta;
+    canvas.ApplyLayout();
+}
+
 // Counts the clicks of a button.
 inline std::shared_ptr<int> CountClicks(Button* button) {
     auto count = std::make_shared<int>(0);
