@@ -209,6 +209,9 @@ TEST(HeadlessRunTest, BootFadesFromInitSceneIntoMainMenu) {
     auto fading = PixelOf(early, 10, 10);
     EXPECT_LT(fading[2], sky[2]) << "the fade darkens the screen part-way";
     EXPECT_GT(fading[2], 60) << "three frames in, the fade is not yet fully dark";
+    // A point outside the 1280x720 picture reads as unreadable, never past the pixels.
+    for (auto [x, y] : {std::pair{1280, 0}, std::pair{0, 720}, std::pair{-1, 5}})
+        EXPECT_EQ(PixelOf(late, x, y), (std::array<int, 3>{-1, -1, -1})) << x << "," << y;
 }
 
 TEST(HeadlessRunTest, TheScreenshotFrameIsDrawnInARunThatDrawsNoOther) {

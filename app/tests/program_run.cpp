@@ -102,6 +102,11 @@ std::array<int, 3> PixelOf(const std::string& png, int x, int y) {
     if (!loaded) return {-1, -1, -1};
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
+    if (!rgba) return {-1, -1, -1};
+    if (x < 0 || y < 0 || x >= rgba->w || y >= rgba->h) {
+        SDL_FreeSurface(rgba);
+        return {-1, -1, -1};
+    }
     const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
     std::array<int, 3> rgb{row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
     SDL_FreeSurface(rgba);

@@ -58,8 +58,10 @@ struct ProgramRun {
 std::string Arguments(const ProgramRun& run);
 // Plays `run`: a failure, with the program's output, unless it exits with 0.
 ::testing::AssertionResult Plays(const ProgramRun& run);
+
+// The whole of a text file; empty when it cannot be read.
 std::string ReadText(const std::string& path);
-// One pixel of a PNG, origin top-left, as 0-255 components; -1s when unreadable.
+// One pixel of a PNG, origin top-left, as 0-255 components; -1s when unreadable or outside it.
 std::array<int, 3> PixelOf(const std::string& png, int x, int y);
 // Root mean square of the seconds [from, to) of a clip, over every channel.
 double Rms(const Engine::AudioClip& clip, double from = 0,
