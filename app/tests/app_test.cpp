@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +26,7 @@
 namespace {
 
 using Professions::Testing::PixelOf;
+using Professions::Testing::ReadText;
 using Professions::Testing::Rms;
 using Professions::Testing::RunProgram;
 using Professions::Testing::ScriptPath;
@@ -202,14 +202,10 @@ TEST(HeadlessRunTest, BrokenAssetsExitNonZeroWithTheCause) {
 TEST(HeadlessRunTest, UnknownFirstSceneInTheSettingsFallsBackToMainMenu) {
     const std::string assets = AssetsCopy("unknown_first_scene", [](const std::filesystem::path& dir) {
         const auto file = dir / "Resources" / "ProjectSettings.json";
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string settings = text.str();
+        std::string settings = ReadText(file.string());
         const std::string field = R"("first_scene_name": "MainMenu")";
         ASSERT_NE(settings.find(field), std::string::npos);
         settings.replace(settings.find(field), field.size(), R"("first_scene_name": "NoSuchScene")");
-        in.close();
         WriteText(file, settings);
     });
     std::string out;
@@ -237,6 +233,9 @@ TEST(HeadlessRunTest, BootFadesFromInitSceneIntoMainMenu) {
     auto fading = PixelOf(early, 10, 10);
     EXPECT_LT(fading[2], sky[2]) << "the fade darkens the screen part-way";
     EXPECT_GT(fading[2], 60) << "three frames in, the fade is not yet fully dark";
+    // A point outside the 1280x720 picture reads as unreadable, never past the pixels.
+    for (auto [x, y] : {std::pair{1280, 0}, std::pair{0, 720}, std::pair{-1, 5}})
+        EXPECT_EQ(PixelOf(late, x, y), (std::array<int, 3>{-1, -1, -1})) << x << "," << y;
 }
 
 TEST(HeadlessRunTest, TheScreenshotFrameIsDrawnInARunThatDrawsNoOther) {
@@ -264,17 +263,25 @@ bool IsPanelBody(const std::array<int, 3>& rgb) {
     return rgb[0] > 240 && rgb[1] > 235 && rgb[2] > 215;
 }
 
+// Plays the input script `script` twice for `frames` frames: once with a picture after frame
+// `at` to `during`, once with a picture of the last frame to `after`.
+void PlayWithPictures(const std::string& script, int frames, int at, const std::string& during,
+                      const std::string& after) {
+    const std::string run =
+        "--headless --frames " + std::to_string(frames) + " --input-script " + ScriptPath(script);
+    std::string out;
+    ASSERT_EQ(RunProgram(run + " --screenshot-frame " + std::to_string(at) + " --screenshot " + during, &out),
+              0)
+        << out;
+    ASSERT_EQ(RunProgram(run + " --screenshot " + after, &out), 0) << out;
+}
+
 // Escape in the main menu asks whether to quit; cancel closes the question and the game
 // goes on to the end of the run.
 TEST(InputScriptRunTest, BackKeyInTheMainMenuAsksToQuitAndCancelClosesTheQuestion) {
-    const std::string script = " --input-script " + ScriptPath("quit_dialog.json");
     const std::string open = TestPath("quit_open.png");
     const std::string closed = TestPath("quit_closed.png");
-    std::string out;
-    ASSERT_EQ(
-        RunProgram("--headless --frames 200 --screenshot-frame 115 --screenshot " + open + script, &out), 0)
-        << out;
-    ASSERT_EQ(RunProgram("--headless --frames 200 --screenshot " + closed + script, &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(PlayWithPictures("quit_dialog.json", 200, 115, open, closed));
 
     // Above the school, in the middle of the screen: the question's panel while it is open,
     // the bright sky once it is closed.
@@ -305,14 +312,9 @@ TEST(InputScriptRunTest, AcceptingTheQuitQuestionEndsTheProgramCleanly) {
 // The main menu's pause button opens the pause panel with its big resume button; the
 // resume button closes it again.
 TEST(InputScriptRunTest, PauseButtonOpensThePausePanelAndResumeClosesIt) {
-    const std::string script = " --input-script " + ScriptPath("pause_panel.json");
     const std::string paused = TestPath("paused.png");
     const std::string resumed = TestPath("resumed.png");
-    std::string out;
-    ASSERT_EQ(
-        RunProgram("--headless --frames 160 --screenshot-frame 115 --screenshot " + paused + script, &out), 0)
-        << out;
-    ASSERT_EQ(RunProgram("--headless --frames 160 --screenshot " + resumed + script, &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(PlayWithPictures("pause_panel.json", 160, 115, paused, resumed));
 
     const auto resume = PixelOf(paused, 575, 415);
     EXPECT_GT(resume[1], resume[0] + 50) << "the green resume button in the middle";
@@ -332,10 +334,8 @@ TEST(InputScriptRunTest, ThePlayButtonEndsInTheSchoolRoom) {
     ASSERT_EQ(RunProgram("--headless --frames 330 --log-file " + log + " --screenshot " + end + script, &out),
               0)
         << out;
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("Active scene: SchoolRoom"), std::string::npos) << text.str();
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find("Active scene: SchoolRoom"), std::string::npos) << text;
     const auto board = PixelOf(end, 640, 250);
     EXPECT_GT(board[1], board[0] + 40)
         << "the green board of the school room, got " << board[0] << "," << board[1] << "," << board[2];
@@ -351,7 +351,7 @@ TEST(InputScriptRunTest, ARunStartedInTheMainMenuAnswersTheScriptsTaps) {
                          &out),
               0)
         << out;
-    EXPECT_EQ(Professions::Testing::ActiveScenes(Professions::Testing::ReadText(log)),
+    EXPECT_EQ(Professions::Testing::ActiveScenes(ReadText(log)),
               (std::vector<std::string>{"MainMenu", "SchoolRoom"}));
 }
 
@@ -393,10 +393,8 @@ TEST(InputScriptRunTest, ATappedKidRejoicesAndThePlayButtonEndsInTheSchoolRoom) 
     ASSERT_EQ(RunProgram("--headless --frames 330 --audio-out " + calmWav + joyFrame + calmShot, &out), 0)
         << out;
 
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("Active scene: SchoolRoom"), std::string::npos) << text.str();
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find("Active scene: SchoolRoom"), std::string::npos) << text;
     const auto board = PixelOf(end, 640, 250);
     EXPECT_GT(board[1], board[0] + 40) << "the school room's green board at the end";
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,21 +18,11 @@
 
 #include "app/tests/program_run.h"
 
+namespace Professions::Testing {
 namespace {
 
-using Professions::Testing::ActiveScenes;
-using Professions::Testing::ExpectRoundTrip;
-using Professions::Testing::ExpectSchoolRoom;
-using Professions::Testing::HasErrors;
-using Professions::Testing::PixelOf;
-using Professions::Testing::ReadText;
-using Professions::Testing::Rgb;
-using Professions::Testing::RunProgram;
-using Professions::Testing::ScriptPath;
-using Professions::Testing::TestPath;
-
 TEST(AstronautScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheSpaceshipAndBack) {
-    ExpectRoundTrip("Astronaut", "hub_to_astronaut_and_back.json", 4300);
+    ExpectRoundTrip("Astronaut", {.frames = 4300, .script = ScriptPath("hub_to_astronaut_and_back.json")});
 }
 
 // Pictures of the field at its main moments, each checked for what a child should see there.
@@ -60,34 +49,15 @@ TEST(AstronautScriptTest, TheFieldAloneShowsTheTasksTicksThemAndBoardsTheShip) {
         {2250, "boarding", 857, 230, [](const auto& p) { return p[0] > 170 && p[1] < 110 && p[2] < 110; },
          "the red nose of the spaceship"},
     };
+    const ProgramRun field{.scene = "Astronaut", .script = ScriptPath("astronaut_expedition.json")};
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
         const std::string png = TestPath(std::string("astronaut_") + m.name + ".png");
-        std::string out;
-        ASSERT_EQ(RunProgram("--headless --seed 5 --scene Astronaut --frames " + std::to_string(m.frame) +
-                                 " --screenshot " + png + " --input-script " +
-                                 ScriptPath("astronaut_expedition.json"),
-                             &out),
-                  0)
-            << out;
+        ASSERT_TRUE(Plays(field.At(m.frame, png)));
         const auto p = PixelOf(png, m.x, m.y);
         EXPECT_TRUE(m.looks(p)) << m.expected << ", got " << Rgb(p);
     }
-
-    const std::string log = TestPath("astronaut.log");
-    const std::string end = TestPath("astronaut_end.png");
-    std::string out;
-    ASSERT_EQ(
-        RunProgram("--headless --seed 5 --scene Astronaut --frames 3000 --log-file " + log +
-                       " --screenshot " + end + " --input-script " + ScriptPath("astronaut_expedition.json"),
-                   &out),
-        0)
-        << out;
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"Astronaut", "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectAloneThenSchoolRoom(field.At(3000));
 }
 
 // Five minutes of game time: the field, then seeded random taps anywhere on the screen, which
@@ -103,16 +73,12 @@ TEST(AstronautScriptTest, FiveMinutesOfRandomTapsOnTheFieldAndBeyond) {
         steps.push_back({{"type", "wait"}, {"seconds", w}});
         t += w + 2.f / 60.f;
     }
-    const std::string script = TestPath("astronaut_soak.json");
-    std::ofstream(script) << nlohmann::json{{"steps", steps}}.dump();
-
     const std::string log = TestPath("astronaut_soak.log");
-    std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 9 --scene Astronaut --frames 19000 --log-file " + log +
-                             " --input-script " + script,
-                         &out),
-              0)
-        << out;
+    ASSERT_TRUE(Plays({.scene = "Astronaut",
+                       .seed = 9,
+                       .frames = 19000,
+                       .script = WriteScript("astronaut_soak.json", steps),
+                       .log = log}));
     const std::string text = ReadText(log);
     EXPECT_FALSE(HasErrors(text)) << text;
     const std::vector<std::string> scenes = ActiveScenes(text);
@@ -121,3 +87,4 @@ TEST(AstronautScriptTest, FiveMinutesOfRandomTapsOnTheFieldAndBeyond) {
 }
 
 }  // namespace
+}  // namespace Professions::Testing

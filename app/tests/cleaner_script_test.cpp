@@ -13,36 +13,18 @@
 
 #include "app/tests/program_run.h"
 
+namespace Professions::Testing {
 namespace {
 
-using Professions::Testing::ActiveScenes;
-using Professions::Testing::ExpectRoundTrip;
-using Professions::Testing::ExpectSchoolRoom;
-using Professions::Testing::HasErrors;
-using Professions::Testing::PixelOf;
-using Professions::Testing::ReadText;
-using Professions::Testing::Rgb;
-using Professions::Testing::RunProgram;
-using Professions::Testing::ScriptPath;
-using Professions::Testing::TestPath;
-
 TEST(CleanerScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToEveryWindowWashedAndBack) {
-    ExpectRoundTrip("CleanMaster", "hub_to_cleaner_and_back.json", 4200);
+    ExpectRoundTrip("CleanMaster", {.frames = 4200, .script = ScriptPath("hub_to_cleaner_and_back.json")});
 }
 
 TEST(CleanerScriptTest, TheBuildingAloneShowsTheDirtyFrontAndTheSoapAndEndsInTheSchoolRoom) {
-    std::string out;
-    const auto shot = [&](int frames, const std::string& png, const std::string& log = "") {
-        ASSERT_EQ(RunProgram("--headless --seed 5 --scene CleanMaster --frames " + std::to_string(frames) +
-                                 " --screenshot " + png + (log.empty() ? "" : " --log-file " + log) +
-                                 " --input-script " + ScriptPath("cleaner_alone.json"),
-                             &out),
-                  0)
-            << out;
-    };
+    const ProgramRun building{.scene = "CleanMaster", .script = ScriptPath("cleaner_alone.json")};
     // Before the first tap: the blue front with its windows under the sky.
     const std::string front = TestPath("cleaner_front.png");
-    shot(60, front);
+    ASSERT_TRUE(Plays(building.At(60, front)));
     const auto wall = PixelOf(front, 560, 360);
     EXPECT_GT(wall[2], 180) << "the light blue wall, got " << Rgb(wall);
     const auto grass = PixelOf(front, 640, 700);
@@ -50,19 +32,13 @@ TEST(CleanerScriptTest, TheBuildingAloneShowsTheDirtyFrontAndTheSoapAndEndsInThe
 
     // Mid-soaping: the camera is zoomed on the window; its white foam is in the middle.
     const std::string soap = TestPath("cleaner_soap.png");
-    shot(330, soap);
+    ASSERT_TRUE(Plays(building.At(330, soap)));
     const auto foam = PixelOf(soap, 640, 360);
     EXPECT_GT(foam[0] + foam[1] + foam[2], 600)
         << "white foam in the middle of the window, got " << Rgb(foam);
 
-    const std::string log = TestPath("cleaner.log");
-    const std::string end = TestPath("cleaner_end.png");
-    shot(3900, end, log);
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"CleanMaster", "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectAloneThenSchoolRoom(building.At(3900));
 }
 
 }  // namespace
+}  // namespace Professions::Testing

@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/registry.h"
 #include "app/tests/program_run.h"
+#include "app/tests/shipped_game.h"
 #include "audio/facade/audio_facade.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
@@ -48,13 +48,8 @@ constexpr const char* kRoomSounds[] = {
     "Tick",      "Board_Show",         "Paper_Rustle"};
 
 Kormo::Testing::TestBootDef ShippedGame(std::string assetsRoot = {}) {
-    Kormo::Testing::TestBootDef def;
-    def.firstScene = "DoctorRoom";
+    Kormo::Testing::TestBootDef def = Professions::Testing::ShippedGameBoot("DoctorRoom");
     def.assetsRoot = std::move(assetsRoot);
-    def.registerTypes = [] {
-        const auto all = Professions::TypeModules();
-        for (auto registerTypes : all.subspan(Kormo::FrameworkTypeModules().size())) registerTypes();
-    };
     return def;
 }
 

@@ -14,18 +14,8 @@
 
 #include "app/tests/program_run.h"
 
+namespace Professions::Testing {
 namespace {
-
-using Professions::Testing::ActiveScenes;
-using Professions::Testing::ExpectRoundTrip;
-using Professions::Testing::ExpectSchoolRoom;
-using Professions::Testing::HasErrors;
-using Professions::Testing::PixelOf;
-using Professions::Testing::ReadText;
-using Professions::Testing::Rgb;
-using Professions::Testing::RunProgram;
-using Professions::Testing::ScriptPath;
-using Professions::Testing::TestPath;
 
 // The shipped assets with a build list of the hub and the doctor's room only, so that the
 // board offers the doctor alone whatever other games the build holds.
@@ -45,23 +35,20 @@ std::string DoctorOnlyAssets() {
             if (scene.value("name", "") == name) kept.push_back(scene);
     build["scenes"] = kept;
     std::ofstream(dir / "build.json") << build.dump();
-    return " --assets " + dir.string();
+    return dir.string();
 }
 
 TEST(DoctorScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreePatientsAndBack) {
-    ExpectRoundTrip("DoctorRoom", "hub_to_doctor_and_back.json", 6400, 5, DoctorOnlyAssets());
+    ExpectRoundTrip(
+        "DoctorRoom",
+        {.frames = 6400, .script = ScriptPath("hub_to_doctor_and_back.json"), .assets = DoctorOnlyAssets()});
 }
 
 TEST(DoctorScriptTest, TheRoomAloneShowsTheButtonTheScanAndTheCardAndEndsInTheSchoolRoom) {
-    const std::string script = " --input-script " + ScriptPath("doctor_room_three_patients.json");
+    const ProgramRun room{.scene = "DoctorRoom", .script = ScriptPath("doctor_room_three_patients.json")};
     const auto shot = [&](int frame) {
         const std::string png = TestPath("doctor_" + std::to_string(frame) + ".png");
-        std::string out;
-        EXPECT_EQ(RunProgram("--headless --seed 5 --scene DoctorRoom --frames " + std::to_string(frame) +
-                                 " --screenshot " + png + script,
-                             &out),
-                  0)
-            << out;
+        EXPECT_TRUE(Plays(room.At(frame, png)));
         return png;
     };
     // The curtain is closed and the red x-ray button has come up in the corner.
@@ -75,19 +62,8 @@ TEST(DoctorScriptTest, TheRoomAloneShowsTheButtonTheScanAndTheCardAndEndsInTheSc
     const auto card = PixelOf(shot(760), 640, 385);
     EXPECT_TRUE(card[0] < 80 && card[2] > card[0] + 30) << "the card's dark blue board, got " << Rgb(card);
 
-    const std::string log = TestPath("doctor_alone.log");
-    const std::string end = TestPath("doctor_alone_end.png");
-    std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --scene DoctorRoom --frames 5200 --log-file " + log +
-                             " --screenshot " + end + script,
-                         &out),
-              0)
-        << out;
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"DoctorRoom", "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectAloneThenSchoolRoom(room.At(5200));
 }
 
 }  // namespace
+}  // namespace Professions::Testing

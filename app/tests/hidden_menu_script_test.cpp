@@ -13,15 +13,8 @@
 
 #include "app/tests/program_run.h"
 
+namespace Professions::Testing {
 namespace {
-
-using Professions::Testing::ActiveScenes;
-using Professions::Testing::HasErrors;
-using Professions::Testing::PixelOf;
-using Professions::Testing::ReadText;
-using Professions::Testing::Rgb;
-using Professions::Testing::RunProgram;
-using Professions::Testing::TestPath;
 
 std::string ShippedCode() {
     std::ifstream in(std::filesystem::path(PROFESSIONS_ASSETS_DIR) / "Resources" / "ProjectSettings.json");
@@ -34,7 +27,7 @@ std::string ShippedCode() {
 const nlohmann::json kSettle = {{"type", "tap"}, {"screen", {4, 4}}};
 
 // A script: the main menu's hidden area six times, the code typed into the gate, then `then`.
-std::string WriteScript(const std::string& name, const std::string& code, const nlohmann::json& then) {
+std::string GateScript(const std::string& name, const std::string& code, const nlohmann::json& then) {
     nlohmann::json steps = nlohmann::json::array();
     steps.push_back({{"type", "wait"}, {"seconds", 4.0}});
     for (int i = 0; i < 6; ++i) steps.push_back({{"type", "tap"}, {"object", "HiddenInformation"}});
@@ -48,9 +41,7 @@ std::string WriteScript(const std::string& name, const std::string& code, const 
     steps.push_back({{"type", "wait"}, {"seconds", 1.0}});
     steps.push_back(kSettle);
     for (const auto& step : then) steps.push_back(step);
-    const std::string path = TestPath(name);
-    std::ofstream(path) << nlohmann::json{{"steps", steps}}.dump(1);
-    return path;
+    return WriteScript(name, steps);
 }
 
 const nlohmann::json kClose = {{{"type", "tap"}, {"object", "Close"}}, {{"type", "wait"}, {"seconds", 3.0}}};
@@ -62,22 +53,18 @@ TEST(HiddenMenuScriptTest, SixTapsAndTheCodeOpenTheMenuAndCloseGoesBackToTheMain
     ASSERT_EQ(code.size(), 4u) << "the shipped settings hold a 4-digit access code";
 
     const std::string menu = TestPath("hidden_menu.png");
-    std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 420 --screenshot " + menu + " --input-script " +
-                             WriteScript("open.json", code, nlohmann::json::array()),
-                         &out),
-              0)
-        << out;
+    ASSERT_TRUE(Plays({.frames = 420,
+                       .script = GateScript("open.json", code, nlohmann::json::array()),
+                       .screenshot = menu}));
     // The menu's own background below its scroll view, where the banner would go.
     EXPECT_EQ(Rgb(PixelOf(menu, 640, 690)), "0,53,53") << "the menu is on screen";
 
     const std::string log = TestPath("hidden_menu.log");
     const std::string back = TestPath("hidden_menu_back.png");
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 640 --log-file " + log + " --screenshot " + back +
-                             " --input-script " + WriteScript("open_close.json", code, kClose),
-                         &out),
-              0)
-        << out;
+    ASSERT_TRUE(Plays({.frames = 640,
+                       .script = GateScript("open_close.json", code, kClose),
+                       .log = log,
+                       .screenshot = back}));
     const std::string text = ReadText(log);
     EXPECT_EQ(ActiveScenes(text),
               (std::vector<std::string>{"InitScene", "MainMenu", "HiddenMenu", "MainMenu"}))
@@ -92,20 +79,14 @@ TEST(HiddenMenuScriptTest, AWrongCodeKeepsTheGateAndCancelGoesBack) {
     const std::string code = ShippedCode();
     const std::string wrong = code == "1111" ? "2222" : "1111";
     const std::string gate = TestPath("gate.png");
-    std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 400 --screenshot " + gate + " --input-script " +
-                             WriteScript("wrong.json", wrong, nlohmann::json::array()),
-                         &out),
-              0)
-        << out;
+    ASSERT_TRUE(Plays({.frames = 400,
+                       .script = GateScript("wrong.json", wrong, nlohmann::json::array()),
+                       .screenshot = gate}));
     EXPECT_EQ(Rgb(PixelOf(gate, 40, 40)), "140,57,57") << "the gate over the menu scene's red";
 
     const std::string log = TestPath("gate.log");
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 640 --log-file " + log + " --input-script " +
-                             WriteScript("wrong_cancel.json", wrong, kCancel),
-                         &out),
-              0)
-        << out;
+    ASSERT_TRUE(
+        Plays({.frames = 640, .script = GateScript("wrong_cancel.json", wrong, kCancel), .log = log}));
     const std::string text = ReadText(log);
     EXPECT_EQ(ActiveScenes(text),
               (std::vector<std::string>{"InitScene", "MainMenu", "HiddenMenu", "MainMenu"}))
@@ -114,3 +95,4 @@ TEST(HiddenMenuScriptTest, AWrongCodeKeepsTheGateAndCancelGoesBack) {
 }
 
 }  // namespace
+}  // namespace Professions::Testing

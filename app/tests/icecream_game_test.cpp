@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
+#include "app/tests/shipped_game.h"
 #include "audio/facade/audio_facade.h"
 #include "engine/anim/skeleton.h"
 #include "engine/core/log.h"
@@ -32,21 +32,11 @@ using Kormo::AudioController;
 using Kormo::StreamGroup;
 using Kormo::SceneManagement::SceneLoaderBase;
 
-Kormo::Testing::TestBootDef ShippedShop() {
-    Kormo::Testing::TestBootDef def;
-    def.firstScene = "IceCream";
-    def.registerTypes = [] {
-        const auto all = Professions::TypeModules();
-        for (auto registerTypes : all.subspan(Kormo::FrameworkTypeModules().size())) registerTypes();
-    };
-    return def;
-}
-
 class IceCreamGameTest : public ::testing::Test {
 protected:
     // The shop entered anew once the boot is done, with `player` as the chosen kid.
     void Open(CharacterID player = CharacterID::Zumbel) {
-        boot = std::make_unique<Kormo::Testing::TestBoot>(ShippedShop());
+        boot = std::make_unique<Kormo::Testing::TestBoot>(Professions::Testing::ShippedGameBoot("IceCream"));
         ASSERT_TRUE(boot->booted());
         Game::PlayerCharacter::SetID(player);
         Kormo::SceneLoader::SwitchToScene(Kormo::Scenes::IceCream, 0.1f);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
+#include "app/tests/shipped_game.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "framework/scenes/scene_loader.h"
@@ -22,16 +22,6 @@ namespace {
 
 using Game::Librarian::LibraryController;
 using Kormo::SceneManagement::SceneLoaderBase;
-
-Kormo::Testing::TestBootDef ShippedGame(std::string firstScene = {}) {
-    Kormo::Testing::TestBootDef def;
-    def.firstScene = std::move(firstScene);
-    def.registerTypes = [] {
-        const auto all = Professions::TypeModules();
-        for (auto registerTypes : all.subspan(Kormo::FrameworkTypeModules().size())) registerTypes();
-    };
-    return def;
-}
 
 class LibraryGameTest : public ::testing::Test {
 protected:
@@ -75,7 +65,7 @@ protected:
 };
 
 TEST_F(LibraryGameTest, TheLibrarianIsPlayedFromTheMainMenuThroughTheHubAndBackToTheSchoolRoom) {
-    boot = std::make_unique<Kormo::Testing::TestBoot>(ShippedGame());
+    boot = std::make_unique<Kormo::Testing::TestBoot>(Professions::Testing::ShippedGameBoot());
     ASSERT_TRUE(boot->booted());
     harness().StepFrames(1);
     boot->FinishTransition();
@@ -125,7 +115,7 @@ TEST_F(LibraryGameTest, TheLibrarianIsPlayedFromTheMainMenuThroughTheHubAndBackT
 }
 
 TEST_F(LibraryGameTest, TheShippedLibraryAloneServesThreeVisitorsAndEndsInTheSchoolRoom) {
-    boot = std::make_unique<Kormo::Testing::TestBoot>(ShippedGame("LibraryGame"));
+    boot = std::make_unique<Kormo::Testing::TestBoot>(Professions::Testing::ShippedGameBoot("LibraryGame"));
     ASSERT_TRUE(boot->booted());
     ASSERT_NE(Library(), nullptr);
     EXPECT_EQ(ServeAll().size(), 3u) << harness().LogText();

@@ -4,81 +4,40 @@
 // end, and a soak of random taps. The scripts tap every shelf by name, round after round: taps before a wish
 // do nothing, a wrong shelf only sounds, the shelf with the wanted book serves the visitor, so they serve the
 // three visitors whatever the shuffled shelves hold.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "app/tests/program_run.h"
 
+namespace Professions::Testing {
 namespace {
 
-using Professions::Testing::ActiveScenes;
-using Professions::Testing::ExpectRoundTrip;
-using Professions::Testing::ExpectSchoolRoom;
-using Professions::Testing::HasErrors;
-using Professions::Testing::PixelOf;
-using Professions::Testing::ReadText;
-using Professions::Testing::RunProgram;
-using Professions::Testing::ScriptPath;
-using Professions::Testing::TestPath;
-
 TEST(LibraryScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToThreeVisitorsAndBack) {
-    ExpectRoundTrip("LibraryGame", "hub_to_library_and_back.json", 3800);
+    ExpectRoundTrip("LibraryGame", {.frames = 3800, .script = ScriptPath("hub_to_library_and_back.json")});
 }
 
 TEST(LibraryScriptTest, TheLibraryAloneShowsTheWishAndServesThreeVisitors) {
     const std::string wish = TestPath("wish.png");
-    std::string out;
     // The first visitor thinks of its book about 6.5 s in.
-    ASSERT_EQ(RunProgram("--headless --seed 5 --scene LibraryGame --frames 400 --screenshot " + wish, &out),
-              0)
-        << out;
+    ASSERT_TRUE(Plays({.scene = "LibraryGame", .frames = 400, .screenshot = wish}));
     const auto cloud = PixelOf(wish, 325, 410);
-    EXPECT_GT(cloud[2], 215) << "the thinking cloud beside the visitor's head, got " << cloud[0] << ","
-                             << cloud[1] << "," << cloud[2];
+    EXPECT_GT(cloud[2], 215) << "the thinking cloud beside the visitor's head, got " << Rgb(cloud);
 
-    const std::string log = TestPath("library.log");
-    const std::string end = TestPath("library_end.png");
-    ASSERT_EQ(RunProgram("--headless --seed 5 --scene LibraryGame --frames 2800 --log-file " + log +
-                             " --screenshot " + end + " --input-script " +
-                             ScriptPath("library_three_visitors.json"),
-                         &out),
-              0)
-        << out;
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"LibraryGame", "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectAloneThenSchoolRoom(
+        {.scene = "LibraryGame", .frames = 2800, .script = ScriptPath("library_three_visitors.json")});
 }
 
 // Ten minutes of game time: the way into the library, then seeded random taps anywhere on the
 // screen, which serve visitors, pick professions and kids in the school room, and go round the
 // hub and the library again and again; the run ends cleanly with nothing logged as an error.
 TEST(LibraryScriptTest, TenMinutesOfRandomTapsFromTheHubThroughTheLibraryAndBackAgain) {
-    std::ifstream in(ScriptPath("hub_to_library_and_back.json"));
-    const nlohmann::json round = nlohmann::json::parse(in);
-    nlohmann::json steps = nlohmann::json::array();
-    for (const auto& step : round["steps"]) {
-        if (step.value("object", "").starts_with("Shelf")) break;
-        steps.push_back(step);
-    }
+    nlohmann::json steps = HubSteps("Librarian");
     std::mt19937 random(23);
     std::uniform_real_distribution<float> x(-8.5f, 8.5f), y(-4.8f, 4.8f), wait(0.1f, 0.6f);
     // A game that random taps cannot finish (one that wants drags) is left by the back key,
@@ -94,15 +53,8 @@ TEST(LibraryScriptTest, TenMinutesOfRandomTapsFromTheHubThroughTheLibraryAndBack
             nextBack += 45;
         }
     }
-    const std::string script = TestPath("soak.json");
-    std::ofstream(script) << nlohmann::json{{"steps", steps}}.dump();
-
     const std::string log = TestPath("soak.log");
-    std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 11 --frames 39000 --log-file " + log + " --input-script " + script,
-                         &out),
-              0)
-        << out;
+    ASSERT_TRUE(Plays({.seed = 11, .frames = 39000, .script = WriteScript("soak.json", steps), .log = log}));
     const std::string text = ReadText(log);
     EXPECT_FALSE(HasErrors(text)) << text;
     const std::vector<std::string> scenes = ActiveScenes(text);
@@ -110,3 +62,4 @@ TEST(LibraryScriptTest, TenMinutesOfRandomTapsFromTheHubThroughTheLibraryAndBack
 }
 
 }  // namespace
+}  // namespace Professions::Testing

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
-#include "app/registry.h"
+#include "app/tests/program_run.h"
+#include "app/tests/shipped_game.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
@@ -19,22 +17,6 @@
 
 namespace {
 
-Kormo::Testing::TestBootDef ShippedGame() {
-    Kormo::Testing::TestBootDef def;
-    def.registerTypes = [] {
-        const auto all = Professions::TypeModules();
-        for (auto registerTypes : all.subspan(Kormo::FrameworkTypeModules().size())) registerTypes();
-    };
-    return def;
-}
-
-std::string PicturePath(const std::string& name) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("professions_overlay_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
-
 // Screen pixels from the top-left, as the overlay places its rectangles.
 Engine::Color PixelFromTop(float x, float y) {
     return Engine::Renderer::ReadPixel(static_cast<int>(x),
@@ -44,7 +26,7 @@ Engine::Color PixelFromTop(float x, float y) {
 TEST(OverlayPictureTest, TheOverlayIsDrawnOverTheMainMenu) {
     Engine::Platform::SetScreenSize(1280, 720);
     {
-        Kormo::Testing::TestBoot boot{ShippedGame()};
+        Kormo::Testing::TestBoot boot{Professions::Testing::ShippedGameBoot()};
         ASSERT_TRUE(boot.booted());
         ASSERT_TRUE(Engine::Renderer::Init({.headless = true, .width = 1280, .height = 720}));
         boot.harness().StepFrames(1);
@@ -57,7 +39,7 @@ TEST(OverlayPictureTest, TheOverlayIsDrawnOverTheMainMenu) {
         const Engine::Color under = PixelFromTop(b.x + 3, b.y + 3);
         Engine::Log::Error("A sample error for the picture");
         boot.harness().StepSeconds(1.2);
-        const std::string path = PicturePath("overlay_main_menu.png");
+        const std::string path = Professions::Testing::TestPath("overlay_main_menu.png");
         ASSERT_TRUE(Engine::Renderer::Screenshot(path));
         std::printf("The overlay over the main menu: %s\n", path.c_str());
 
@@ -76,7 +58,7 @@ TEST(OverlayPictureTest, TheOverlayIsDrawnOverTheMainMenu) {
         Engine::Input::SimulatePointerUp({errorsButton.x, static_cast<float>(rowFromBottom)});
         boot.harness().StepFrames(2);
         ASSERT_TRUE(helper->openErrorsLog);
-        const std::string viewPath = PicturePath("overlay_errors.png");
+        const std::string viewPath = Professions::Testing::TestPath("overlay_errors.png");
         ASSERT_TRUE(Engine::Renderer::Screenshot(viewPath));
         std::printf("The error view over the main menu: %s\n", viewPath.c_str());
         const Engine::Color backdrop = PixelFromTop(900, 600);

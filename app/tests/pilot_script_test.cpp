@@ -19,18 +19,9 @@
 
 #include "app/tests/program_run.h"
 
+namespace Professions::Testing {
 namespace {
 
-using Professions::Testing::ActiveScenes;
-using Professions::Testing::ExpectSchoolRoom;
-using Professions::Testing::HasErrors;
-using Professions::Testing::PixelOf;
-using Professions::Testing::ReadText;
-using Professions::Testing::RunProgram;
-using Professions::Testing::ScriptPath;
-using Professions::Testing::TestPath;
-
-constexpr double kFps = 60;
 // The index of the marker wait in the script: the steps before it reach the pilot scene.
 constexpr std::size_t kMarker = 17;
 
@@ -38,8 +29,7 @@ constexpr std::size_t kMarker = 17;
 std::vector<std::string> ScenesAfter(int seed, int frames, const std::string& script) {
     const std::string log = TestPath("probe.log");
     std::remove(log.c_str());
-    RunProgram("--headless --seed " + std::to_string(seed) + " --frames " + std::to_string(frames) +
-               " --log-file " + log + " --input-script " + script);
+    RunProgram(Arguments({.seed = seed, .frames = frames, .script = script, .log = log}));
     return ActiveScenes(ReadText(log));
 }
 
@@ -54,7 +44,7 @@ TEST(PilotScriptTest, TheWholeRoundTripFromTheBootThroughTheHubIntoTheFlightAndB
     double before = 0;
     for (std::size_t i = 0; i < kMarker; ++i) {
         const auto& step = script["steps"][i];
-        before += step["type"] == "wait" ? step["seconds"].get<double>() : 2 / kFps;
+        before += step["type"] == "wait" ? step["seconds"].get<double>() : 2 / kFramesPerSecond;
     }
     nlohmann::json prefix = script;
     prefix["steps"].erase(prefix["steps"].begin() + static_cast<long>(kMarker), prefix["steps"].end());
@@ -62,62 +52,46 @@ TEST(PilotScriptTest, TheWholeRoundTripFromTheBootThroughTheHubIntoTheFlightAndB
     std::ofstream(probe) << prefix.dump();
 
     const int seed = 5;
-    ASSERT_TRUE(InPilot(ScenesAfter(seed, static_cast<int>((before + 12) * kFps), probe)))
+    ASSERT_TRUE(InPilot(ScenesAfter(seed, FramesIn(before + 12), probe)))
         << "the board's pilot leads to the flight";
 
     // The first frame in the pilot scene: the first kid tap chooses, so it comes within the
     // last taps of the prefix or up to 12 s after them.
-    int lo = static_cast<int>((before - 3) * kFps), hi = static_cast<int>((before + 12) * kFps);
+    int lo = FramesIn(before - 3), hi = FramesIn(before + 12);
     ASSERT_FALSE(InPilot(ScenesAfter(seed, lo, probe))) << "the pilot starts after the kid is chosen";
     while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
         (InPilot(ScenesAfter(seed, mid, probe)) ? hi : lo) = mid;
     }
-    const double start = hi / kFps;
+    const double start = hi / kFramesPerSecond;
     script["steps"][kMarker]["seconds"] = std::max(start + 1 - before, 0.1);
     const std::string full = TestPath("hub_to_pilot.json");
     std::ofstream(full) << script.dump();
 
-    const auto run = [&](double seconds, const std::string& png, const std::string& log) {
-        std::string out;
-        const int rc =
-            RunProgram("--headless --seed " + std::to_string(seed) + " --frames " +
-                           std::to_string(static_cast<int>(seconds * kFps)) + " --screenshot " + png +
-                           (log.empty() ? "" : " --log-file " + log) + " --input-script " + full,
-                       &out);
-        EXPECT_EQ(rc, 0) << out;
-    };
+    const ProgramRun round{.seed = seed, .script = full};
 
     // The lesson: the finger on the bright up button, its slide done.
     const std::string lesson = TestPath("pilot_lesson.png");
-    run(start + 6.2, lesson, "");
+    EXPECT_TRUE(Plays(round.At(FramesIn(start + 6.2), lesson)));
     const auto upButton = PixelOf(lesson, 1147, 261);
-    EXPECT_TRUE(upButton[0] > 200 && upButton[2] < 100)
-        << "the orange up button, got " << upButton[0] << "," << upButton[1] << "," << upButton[2];
+    EXPECT_TRUE(upButton[0] > 200 && upButton[2] < 100) << "the orange up button, got " << Rgb(upButton);
 
     // Mid-flight: the dial's green sector past its half.
     const std::string flight = TestPath("pilot_flight.png");
-    run(start + 33, flight, "");
+    EXPECT_TRUE(Plays(round.At(FramesIn(start + 33), flight)));
     const auto dial = PixelOf(flight, 120, 92);
-    EXPECT_GT(dial[1], dial[0] + 40) << "the dial's green fill, got " << dial[0] << "," << dial[1] << ","
-                                     << dial[2];
+    EXPECT_GT(dial[1], dial[0] + 40) << "the dial's green fill, got " << Rgb(dial);
 
     // The landing: the airport's grey runway is back under the plane.
     const std::string landing = TestPath("pilot_landing.png");
-    run(start + 59, landing, "");
+    EXPECT_TRUE(Plays(round.At(FramesIn(start + 59), landing)));
     const auto runway = PixelOf(landing, 900, 626);
     EXPECT_TRUE(runway[0] > 90 && runway[0] < 130 && std::abs(runway[0] - runway[2]) < 20)
-        << "the grey runway, got " << runway[0] << "," << runway[1] << "," << runway[2];
+        << "the grey runway, got " << Rgb(runway);
 
     // The end, back in the school room: its green board.
-    const std::string log = TestPath("pilot_round_trip.log");
-    const std::string end = TestPath("pilot_end.png");
-    run(start + 72, end, log);
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "Pilot", "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectRoundTrip("Pilot", round.At(FramesIn(start + 72)));
 }
 
 }  // namespace
+}  // namespace Professions::Testing

@@ -31,6 +31,25 @@ std::string ScriptPath(const std::string& name) {
     return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
 }
 
+std::string WriteScript(const std::string& name, const nlohmann::json& steps) {
+    const std::string path = TestPath(name);
+    std::ofstream(path) << nlohmann::json{{"steps", steps}}.dump();
+    return path;
+}
+
+nlohmann::json HubSteps(const std::string& profession) {
+    std::ifstream in(ScriptPath("hub_to_library_and_back.json"));
+    const nlohmann::json round = nlohmann::json::parse(in);
+    nlohmann::json steps = nlohmann::json::array();
+    for (const auto& step : round["steps"]) {
+        if (step.value("object", "").starts_with("Shelf")) break;
+        nlohmann::json s = step;
+        if (s.value("object", "").starts_with("Profession ")) s["object"] = "Profession " + profession;
+        steps.push_back(s);
+    }
+    return steps;
+}
+
 int RunProgram(const std::string& args, std::string* output) {
     const std::string log = TestPath("program.out");
     const std::string cmd = std::string(PROFESSIONS_BINARY) + " --data-dir " + TestPath("data") + " " + args +
@@ -38,6 +57,37 @@ int RunProgram(const std::string& args, std::string* output) {
     const int rc = std::system(cmd.c_str());
     if (output) *output = ReadText(log);
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+int FramesIn(double seconds) {
+    return static_cast<int>(seconds * kFramesPerSecond);
+}
+
+ProgramRun ProgramRun::At(int frameCount, std::string png) const {
+    ProgramRun run = *this;
+    run.frames = frameCount;
+    run.screenshot = std::move(png);
+    return run;
+}
+
+std::string Arguments(const ProgramRun& run) {
+    std::string args = "--headless --seed " + std::to_string(run.seed);
+    if (!run.scene.empty()) args += " --scene " + run.scene;
+    args += " --frames " + std::to_string(run.frames);
+    if (!run.assets.empty()) args += " --assets " + run.assets;
+    if (!run.log.empty()) args += " --log-file " + run.log;
+    if (!run.screenshot.empty()) args += " --screenshot " + run.screenshot;
+    if (!run.script.empty()) args += " --input-script " + run.script;
+    return args;
+}
+
+::testing::AssertionResult Plays(const ProgramRun& run) {
+    std::string out;
+    const int rc = RunProgram(Arguments(run), &out);
+    if (rc == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the program exited with " << rc << " from " << Arguments(run) << "\n"
+           << out;
 }
 
 std::string ReadText(const std::string& path) {
@@ -52,6 +102,11 @@ std::array<int, 3> PixelOf(const std::string& png, int x, int y) {
     if (!loaded) return {-1, -1, -1};
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
+    if (!rgba) return {-1, -1, -1};
+    if (x < 0 || y < 0 || x >= rgba->w || y >= rgba->h) {
+        SDL_FreeSurface(rgba);
+        return {-1, -1, -1};
+    }
     const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
     std::array<int, 3> rgb{row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
     SDL_FreeSurface(rgba);
@@ -94,21 +149,28 @@ void ExpectSchoolRoom(const std::string& png) {
     EXPECT_GT(board[1], board[0] + 40) << "the green board of the school room, got " << Rgb(board);
 }
 
-void ExpectRoundTrip(const std::string& scene, const std::string& script, int frames, int seed,
-                     const std::string& more) {
-    const std::string log = TestPath(scene + "_round_trip.log");
-    const std::string end = TestPath(scene + "_round_trip_end.png");
-    std::string out;
-    const int rc = RunProgram("--headless --seed " + std::to_string(seed) + " --frames " +
-                                  std::to_string(frames) + " --log-file " + log + " --screenshot " + end +
-                                  " --input-script " + ScriptPath(script) + more,
-                              &out);
-    ASSERT_EQ(rc, 0) << out;
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", scene, "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
+std::string ExpectEndsInSchoolRoom(const std::string& name, ProgramRun run,
+                                   const std::vector<std::string>& scenes) {
+    run.log = TestPath(name + ".log");
+    run.screenshot = TestPath(name + "_end.png");
+    if (const auto played = Plays(run); !played) {
+        ADD_FAILURE() << played.message();
+        return {};
+    }
+    const std::string text = ReadText(run.log);
+    EXPECT_EQ(ActiveScenes(text), scenes) << text;
     EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectSchoolRoom(run.screenshot);
+    return text;
+}
+
+void ExpectRoundTrip(const std::string& scene, const ProgramRun& run) {
+    ExpectEndsInSchoolRoom(scene + "_round_trip", run,
+                           {"InitScene", "MainMenu", "SchoolRoom", scene, "SchoolRoom"});
+}
+
+void ExpectAloneThenSchoolRoom(const ProgramRun& run) {
+    ExpectEndsInSchoolRoom(run.scene + "_alone", run, {run.scene, "SchoolRoom"});
 }
 
 }  // namespace Professions::Testing

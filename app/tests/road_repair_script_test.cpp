@@ -10,7 +10,7 @@
 // whole play whatever was drawn.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -18,17 +18,10 @@
 
 #include "app/tests/program_run.h"
 
+namespace Professions::Testing {
 namespace {
 
 using nlohmann::json;
-using Professions::Testing::ActiveScenes;
-using Professions::Testing::ExpectSchoolRoom;
-using Professions::Testing::HasErrors;
-using Professions::Testing::PixelOf;
-using Professions::Testing::ReadText;
-using Professions::Testing::RunProgram;
-using Professions::Testing::ScriptPath;
-using Professions::Testing::TestPath;
 
 // World units on the 1280x720 screen once the camera rests on the road (size 5 at the origin).
 json Screen(float x, float y) {
@@ -82,45 +75,13 @@ void AppendRoadRepair(json& steps) {
     steps.push_back(Wait(8));
 }
 
-// The way from the boot to the board's road repair and a kid.
-json HubSteps() {
-    std::ifstream in(ScriptPath("hub_to_library_and_back.json"));
-    const json round = json::parse(in);
-    json steps = json::array();
-    for (const auto& step : round["steps"]) {
-        if (step.value("object", "").starts_with("Shelf")) break;
-        json s = step;
-        if (s.value("object", "").starts_with("Profession ")) s["object"] = "Profession RoadRepair";
-        steps.push_back(s);
-    }
-    return steps;
-}
-
-std::string WriteScript(const std::string& name, const json& steps) {
-    const std::string path = TestPath(name);
-    std::ofstream(path) << json{{"steps", steps}}.dump();
-    return path;
-}
-
 // Each run ends some seconds after the return to the school room, before the school room
 // chooses a profession by itself and moves on.
 TEST(RoadRepairScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheNewRoadAndBack) {
-    json steps = HubSteps();
+    // The way from the boot to the board's road repair and a kid.
+    json steps = HubSteps("RoadRepair");
     AppendRoadRepair(steps);
-    const std::string log = TestPath("road_trip.log");
-    const std::string end = TestPath("road_trip_end.png");
-    std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --frames 12950 --log-file " + log + " --screenshot " + end +
-                             " --input-script " + WriteScript("road_trip.json", steps),
-                         &out),
-              0)
-        << out;
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"InitScene", "MainMenu", "SchoolRoom", "RoadRepair",
-                                               "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
-    ExpectSchoolRoom(end);
+    ExpectRoundTrip("RoadRepair", {.frames = 12950, .script = WriteScript("road_trip.json", steps)});
 }
 
 // The scene alone: pictures of the intro, the street waiting for a pit, the shovel game and the
@@ -128,7 +89,7 @@ TEST(RoadRepairScriptTest, TheWholeRoundTripFromTheBootThroughTheHubToTheNewRoad
 TEST(RoadRepairScriptTest, TheRoadAloneShowsItsMomentsAndEndsInTheSchoolRoom) {
     json steps = json::array();
     AppendRoadRepair(steps);
-    const std::string script = WriteScript("road.json", steps);
+    const ProgramRun road{.scene = "RoadRepair", .script = WriteScript("road.json", steps)};
     struct Moment {
         const char* name;
         int frame;
@@ -155,28 +116,14 @@ TEST(RoadRepairScriptTest, TheRoadAloneShowsItsMomentsAndEndsInTheSchoolRoom) {
     };
     for (const Moment& m : moments) {
         const std::string png = TestPath(m.name);
-        std::string out;
-        ASSERT_EQ(RunProgram("--headless --seed 5 --scene RoadRepair --frames " + std::to_string(m.frame) +
-                                 " --screenshot " + png + " --input-script " + script,
-                             &out),
-                  0)
-            << out;
+        ASSERT_TRUE(Plays(road.At(m.frame, png)));
         const auto p = PixelOf(png, m.x, m.y);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(p[static_cast<std::size_t>(i)], m.colour[static_cast<std::size_t>(i)], 40)
-                << m.what << " in " << m.name << ": got " << p[0] << "," << p[1] << "," << p[2];
+                << m.what << " in " << m.name << ": got " << Rgb(p);
     }
-    const std::string log = TestPath("road.log");
-    std::string out;
-    ASSERT_EQ(RunProgram("--headless --seed 5 --scene RoadRepair --frames 11600 --log-file " + log +
-                             " --input-script " + script,
-                         &out),
-              0)
-        << out;
-    const std::string text = ReadText(log);
-    const std::vector<std::string> expected = {"RoadRepair", "SchoolRoom"};
-    EXPECT_EQ(ActiveScenes(text), expected) << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
+    ExpectAloneThenSchoolRoom(road.At(11600));
 }
 
 }  // namespace
+}  // namespace Professions::Testing

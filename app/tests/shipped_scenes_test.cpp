@@ -5,7 +5,7 @@
 // to the school room.
 #include <gtest/gtest.h>
 
-#include "app/registry.h"
+#include "app/tests/shipped_game.h"
 #include "audio/controller/audio_controller.h"
 #include "audio/facade/audio_facade.h"
 #include "engine/anim/skeleton.h"
@@ -28,16 +28,6 @@ using Kormo::PausePanel;
 using Kormo::WarningPanel;
 using Kormo::SceneManagement::SceneLoaderBase;
 
-// The test boot registers the framework's types itself; the layers above it follow.
-Kormo::Testing::TestBootDef ShippedGame() {
-    Kormo::Testing::TestBootDef def;
-    def.registerTypes = [] {
-        const auto all = Professions::TypeModules();
-        for (auto registerTypes : all.subspan(Kormo::FrameworkTypeModules().size())) registerTypes();
-    };
-    return def;
-}
-
 class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,7 +39,7 @@ protected:
     }
     Engine::Testing::Harness& harness() { return boot.harness(); }
 
-    Kormo::Testing::TestBoot boot{ShippedGame()};
+    Kormo::Testing::TestBoot boot{Professions::Testing::ShippedGameBoot()};
 };
 
 TEST_F(MainMenuTest, TheShippedGameBootsIntoTheMainMenuWithoutAnError) {

@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
+#include "app/tests/shipped_game.h"
 #include "engine/core/object.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "framework/scenes/scene_loader.h"
-#include "framework/startup/framework_types.h"
 #include "framework/testing/test_boot.h"
 
 namespace {
@@ -40,16 +39,6 @@ struct Screen {
     std::vector<Place> offScreen = {};
 };
 
-Kormo::Testing::TestBootDef ShippedScene(const std::string& scene) {
-    Kormo::Testing::TestBootDef def;
-    def.firstScene = scene;
-    def.registerTypes = [] {
-        const auto all = Professions::TypeModules();
-        for (auto registerTypes : all.subspan(Kormo::FrameworkTypeModules().size())) registerTypes();
-    };
-    return def;
-}
-
 // The scene booted straight into on a screen of `width` x `height`.
 struct Opened {
     explicit Opened(const std::string& scene, int width, int height) {
@@ -57,7 +46,7 @@ struct Opened {
         r.width = width;
         r.height = height;
         EXPECT_TRUE(Engine::Renderer::Init(r));
-        boot = std::make_unique<Kormo::Testing::TestBoot>(ShippedScene(scene));
+        boot = std::make_unique<Kormo::Testing::TestBoot>(Professions::Testing::ShippedGameBoot(scene));
         EXPECT_TRUE(boot->booted());
         // The boot starts the engine afresh, the platform's screen with it; the canvases lay
         // themselves out over the platform's screen.

@@ -18,18 +18,8 @@
 
 #include "app/tests/program_run.h"
 
+namespace Professions::Testing {
 namespace {
-
-using Professions::Testing::ActiveScenes;
-using Professions::Testing::HasErrors;
-using Professions::Testing::PixelOf;
-using Professions::Testing::ReadText;
-using Professions::Testing::Rgb;
-using Professions::Testing::RunProgram;
-using Professions::Testing::ScriptPath;
-using Professions::Testing::TestPath;
-
-constexpr double kFps = 60;
 
 // A copy of the resources with the taxi scene, and an outro, in the build list.
 std::string TaxiAssets() {
@@ -56,19 +46,12 @@ std::string TaxiAssets() {
 
 TEST(TaxiScriptTest, TheLessonAndAWholeDriveEndWithTheSwitchToTheOutro) {
     const std::string assets = TaxiAssets();
-    const auto run = [&](double seconds, const std::string& png, const std::string& log) {
-        std::string out;
-        const int rc = RunProgram("--headless --seed 3 --assets " + assets + " --scene TaxiDriver --frames " +
-                                      std::to_string(static_cast<int>(seconds * kFps)) + " --screenshot " +
-                                      png + (log.empty() ? "" : " --log-file " + log) + " --input-script " +
-                                      ScriptPath("taxi_drive.json"),
-                                  &out);
-        EXPECT_EQ(rc, 0) << out;
-    };
+    const ProgramRun taxi{
+        .scene = "TaxiDriver", .seed = 3, .script = ScriptPath("taxi_drive.json"), .assets = assets};
 
     // The lesson: the dashboard has slid in under the road, the yellow taxi on its lane.
     const std::string lesson = TestPath("taxi_lesson.png");
-    run(4.6, lesson, "");
+    EXPECT_TRUE(Plays(taxi.At(FramesIn(4.6), lesson)));
     const auto taxiBody = PixelOf(lesson, 330, 412);
     EXPECT_TRUE(taxiBody[0] > 200 && taxiBody[1] > 160 && taxiBody[2] < 90)
         << "the yellow taxi, got " << Rgb(taxiBody);
@@ -78,7 +61,7 @@ TEST(TaxiScriptTest, TheLessonAndAWholeDriveEndWithTheSwitchToTheOutro) {
     // Mid-drive: the clock's green sector shows at least the 60 of its 90 s, from twelve o'clock
     // round to eight; the points at four, five and seven o'clock lie in it (the hand may cover one).
     const std::string drive = TestPath("taxi_drive.png");
-    run(30, drive, "");
+    EXPECT_TRUE(Plays(taxi.At(FramesIn(30), drive)));
     int green = 0;
     std::string seen;
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{151, 117}, {131, 138}, {76, 138}}) {
@@ -88,18 +71,13 @@ TEST(TaxiScriptTest, TheLessonAndAWholeDriveEndWithTheSwitchToTheOutro) {
     }
     EXPECT_GE(green, 2) << "the clock's green sector, got " << seen;
 
-    // The whole drive: the log ends in the outro, free of errors.
-    const std::string log = TestPath("taxi_drive.log");
-    const std::string end = TestPath("taxi_end.png");
-    run(110, end, log);
-    const std::string text = ReadText(log);
-    EXPECT_EQ(ActiveScenes(text),
-              (std::vector<std::string>{"TaxiDriver", "TaxiDriverEndCutScene", "SchoolRoom"}))
-        << text;
-    EXPECT_FALSE(HasErrors(text)) << text;
+    // The whole drive: the log goes through the outro to the school room, free of errors.
+    const std::string text = ExpectEndsInSchoolRoom("taxi_drive", taxi.At(FramesIn(110)),
+                                                    {"TaxiDriver", "TaxiDriverEndCutScene", "SchoolRoom"});
     EXPECT_NE(text.find(" done, "), std::string::npos) << "the script's presses and swipes did tasks\n"
                                                        << text;
     std::filesystem::remove_all(assets);
 }
 
 }  // namespace
+}  // namespace Professions::Testing

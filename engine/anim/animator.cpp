@@ -211,6 +211,14 @@ int Animator::FindState(int layer, std::string_view name) const {
     return -1;
 }
 
+int Animator::FindStateFor(int layer, std::string_view name, const char* what) const {
+    const int s = FindState(layer, name);
+    if (s < 0)
+        Log::Warning("Animator '" + gameObject()->name() + "': " + what + ": no state '" + std::string(name) +
+                     "' on layer " + std::to_string(layer));
+    return s;
+}
+
 int Animator::FindParameter(std::string_view name, ParameterType type, const char* what) const {
     for (std::size_t i = 0; i < parameters.size(); ++i)
         if (parameters[i].name == name && parameters[i].type == type) return static_cast<int>(i);
@@ -222,41 +230,34 @@ int Animator::FindParameter(std::string_view name, ParameterType type, const cha
 
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     Bind();
-    int s = FindState(layer, state);
-    if (s < 0) {
-        Log::Warning("Animator '" + gameObject()->name() + "': Play: no state '" + std::string(state) +
-                     "' on layer " + std::to_string(layer));
-        return;
-    }
+    const int s = FindStateFor(layer, state, "Play");
+    if (s < 0) return;
+    Enter(layer, s, -1, 0);
     LayerState& run = running_[static_cast<std::size_t>(layer)];
-    run.state = s;
     run.time =
         normalizedTime * layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(s)].length;
-    run.previous = -1;
-    run.fade = run.fadeDuration = 0;
-    run.fresh = true;
-    for (Binding& b : bindings_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(s)]) b.lastKey = -1;
     // The pose shows at once, and events at the starting time fire on the next step.
     ApplyState(layer, s, run.time, 1, true);
 }
 
 void Animator::CrossFade(std::string_view state, float seconds, int layer) {
     Bind();
-    int s = FindState(layer, state);
-    if (s < 0) {
-        Log::Warning("Animator '" + gameObject()->name() + "': CrossFade: no state '" + std::string(state) +
-                     "' on layer " + std::to_string(layer));
-        return;
-    }
+    const int s = FindStateFor(layer, state, "CrossFade");
+    if (s < 0) return;
+    Enter(layer, s, running_[static_cast<std::size_t>(layer)].state, seconds);
+}
+
+void Animator::Enter(int layer, int state, int previous, float fadeSeconds) {
     LayerState& run = running_[static_cast<std::size_t>(layer)];
-    run.previous = run.state;
+    run.previous = previous;
     run.previousTime = run.time;
-    run.state = s;
+    run.state = state;
     run.time = 0;
     run.fade = 0;
-    run.fadeDuration = seconds;
+    run.fadeDuration = fadeSeconds;
     run.fresh = true;
-    for (Binding& b : bindings_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(s)]) b.lastKey = -1;
+    for (Binding& b : bindings_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(state)])
+        b.lastKey = -1;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
@@ -345,16 +346,8 @@ bool Animator::Take(int layer, const AnimatorTransition& t) {
         for (std::size_t p = 0; p < parameters.size(); ++p)
             if (parameters[p].name == c.parameter && parameters[p].type == ParameterType::Trigger)
                 values_[p] = false;
-    LayerState& run = running_[static_cast<std::size_t>(layer)];
-    run.previous = t.duration > 0 ? run.state : -1;
-    run.previousTime = run.time;
-    run.state = to;
-    run.time = 0;
-    run.fade = 0;
-    run.fadeDuration = t.duration;
-    run.fresh = true;
-    for (Binding& b : bindings_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(to)])
-        b.lastKey = -1;
+    const int from = running_[static_cast<std::size_t>(layer)].state;
+    Enter(layer, to, t.duration > 0 ? from : -1, t.duration);
     return true;
 }
 

@@ -175,8 +175,13 @@ private:
     bool BindingsMatch() const;
     void RestoreRest();
     int FindState(int layer, std::string_view name) const;
+    // FindState, with a warning naming the call `what` when the state is not there.
+    int FindStateFor(int layer, std::string_view name, const char* what) const;
     int FindParameter(std::string_view name, ParameterType type, const char* what) const;
     bool Take(int layer, const AnimatorTransition& t);
+    // Starts `state` of `layer` from its beginning, fading from `previous` (none when -1) over
+    // `fadeSeconds`.
+    void Enter(int layer, int state, int previous, float fadeSeconds);
     void ApplyState(int layer, int state, float time, float weight, bool discrete);
     void FireEvents(int layer, int state, float from, float to);
 

@@ -12,7 +12,7 @@ namespace Engine {
 namespace {
 
 // Which value of a transform a core reads and writes.
-enum class Channel : std::uint8_t { Position, LocalPosition, LocalScale, LocalEuler };
+enum class Channel : std::uint8_t { Position, LocalPosition, LocalScale, Euler, LocalEuler };
 
 Vector3 Read(Transform* t, Channel c) {
     switch (c) {
@@ -22,6 +22,8 @@ Vector3 Read(Transform* t, Channel c) {
             return t->localPosition();
         case Channel::LocalScale:
             return t->localScale();
+        case Channel::Euler:
+            return t->eulerAngles();
         case Channel::LocalEuler:
             return t->localEulerAngles();
     }
@@ -38,6 +40,9 @@ void Write(Transform* t, Channel c, Vector3 v) {
             break;
         case Channel::LocalScale:
             t->SetLocalScale(v);
+            break;
+        case Channel::Euler:
+            t->SetEulerAngles(v);
             break;
         case Channel::LocalEuler:
             t->SetLocalEulerAngles(v);
@@ -364,16 +369,7 @@ TweenHandle Tween::ScaleY(Transform* t, float end, float duration) {
     return Axis("ScaleY", t, Channel::LocalScale, 1, end, duration);
 }
 TweenHandle Tween::Rotate(Transform* t, Vector3 endDegrees, float duration) {
-    if (!t) return Invalid("Rotate");
-    Handle<Transform> h(t);
-    auto getter = [h]() -> Vector3 {
-        Transform* tr = h.Get();
-        return tr ? tr->eulerAngles() : Vector3{};
-    };
-    auto setter = [h](Vector3 v) {
-        if (Transform* tr = h.Get()) tr->SetEulerAngles(v);
-    };
-    return OnTransform(t, std::make_unique<ValueCore<Vector3>>(getter, setter, endDegrees), duration);
+    return Vector("Rotate", t, Channel::Euler, endDegrees, duration);
 }
 TweenHandle Tween::LocalRotate(Transform* t, Vector3 endDegrees, float duration) {
     return Vector("LocalRotate", t, Channel::LocalEuler, endDegrees, duration);

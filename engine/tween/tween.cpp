@@ -941,25 +941,29 @@ TweenHandle Tween::Float(float from, float to, float duration, std::function<voi
         std::make_unique<ValueCore<float>>([from] { return from; }, std::move(onValue), to), duration);
 }
 
+namespace {
+template <class T>
+TweenHandle ValueTween(std::function<T()> getter, std::function<void(T)> setter, T end, float duration) {
+    return TweenSystem::CreateTweener(
+        std::make_unique<ValueCore<T>>(std::move(getter), std::move(setter), end), duration);
+}
+}  // namespace
+
 TweenHandle Tween::ToValue(std::function<float()> getter, std::function<void(float)> setter, float end,
                            float duration) {
-    return TweenSystem::CreateTweener(
-        std::make_unique<ValueCore<float>>(std::move(getter), std::move(setter), end), duration);
+    return ValueTween(std::move(getter), std::move(setter), end, duration);
 }
 TweenHandle Tween::ToValue(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end,
                            float duration) {
-    return TweenSystem::CreateTweener(
-        std::make_unique<ValueCore<Vector2>>(std::move(getter), std::move(setter), end), duration);
+    return ValueTween(std::move(getter), std::move(setter), end, duration);
 }
 TweenHandle Tween::ToValue(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end,
                            float duration) {
-    return TweenSystem::CreateTweener(
-        std::make_unique<ValueCore<Vector3>>(std::move(getter), std::move(setter), end), duration);
+    return ValueTween(std::move(getter), std::move(setter), end, duration);
 }
 TweenHandle Tween::ToValue(std::function<Color()> getter, std::function<void(Color)> setter, Color end,
                            float duration) {
-    return TweenSystem::CreateTweener(
-        std::make_unique<ValueCore<Color>>(std::move(getter), std::move(setter), end), duration);
+    return ValueTween(std::move(getter), std::move(setter), end, duration);
 }
 
 // ---- TweenSystem ----

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "engine/core/fields.h"
 #include "engine/platform/platform.h"
@@ -39,23 +41,48 @@ Frame SafeAreaView(const Engine::Camera& camera) {
             camera.ScreenToWorldPoint({area.xMax(), area.yMax(), 0})};
 }
 
-// `p` moved per axis to an edge or the centre of `f` plus the offset, or (centerRelative) to
-// the centre plus the offset in half extents; an axis aligned to none keeps its coordinate.
-// Both components' alignments name their cases alike; SafeAreaAlignment's have no
-// centerRelative.
+// The point on one axis of a frame that an alignment aligns to, and the length of one unit of
+// its offset there.
+struct AxisPoint {
+    float at, unit;
+};
+
+// The point that the alignment case `e` names on an axis from `min` to `max`: an end (`low`
+// and `high` are the cases that name them: left and right, bottom and top) or the centre,
+// with offsets in world units, or (centerRelative) the centre with offsets in half extents;
+// none for none. Both components' alignments name their cases alike; SafeAreaAlignment's
+// have no centerRelative.
+template <class E>
+std::optional<AxisPoint> PointOf(E e, E low, E high, float min, float centre, float max) {
+    if constexpr (requires { E::centerRelative; })
+        if (e == E::centerRelative) return AxisPoint{centre, std::fabs(max - centre)};
+    if (e == low) return AxisPoint{min, 1};
+    if (e == E::center) return AxisPoint{centre, 1};
+    if (e == high) return AxisPoint{max, 1};
+    return std::nullopt;
+}
+
+template <class H, class V>
+std::pair<std::optional<AxisPoint>, std::optional<AxisPoint>> PointsOf(const Frame& f, H h, V v) {
+    return {PointOf(h, H::left, H::right, f.min.x, f.centre.x, f.max.x),
+            PointOf(v, V::bottom, V::top, f.min.y, f.centre.y, f.max.y)};
+}
+
+// `p` moved per axis to its point of `f` plus the offset; an axis aligned to none keeps its
+// coordinate.
 template <class H, class V>
 Engine::Vector3 AlignedPosition(Engine::Vector3 p, const Frame& f, H h, V v, float xOffset, float yOffset) {
-    if (h == H::left) p.x = f.min.x + xOffset;
-    if (h == H::center) p.x = f.centre.x + xOffset;
-    if (h == H::right) p.x = f.max.x + xOffset;
-    if constexpr (requires { H::centerRelative; })
-        if (h == H::centerRelative) p.x = f.centre.x + std::fabs(f.max.x - f.centre.x) * xOffset;
-    if (v == V::top) p.y = f.max.y + yOffset;
-    if (v == V::center) p.y = f.centre.y + yOffset;
-    if (v == V::bottom) p.y = f.min.y + yOffset;
-    if constexpr (requires { V::centerRelative; })
-        if (v == V::centerRelative) p.y = f.centre.y + std::fabs(f.max.y - f.centre.y) * yOffset;
+    const auto [x, y] = PointsOf(f, h, v);
+    if (x) p.x = x->at + x->unit * xOffset;
+    if (y) p.y = y->at + y->unit * yOffset;
     return p;
+}
+
+// The offset that puts a coordinate at `p` (the inverse of AlignedPosition); 0 for an axis
+// aligned to none, and for a relative offset on an axis without extent.
+float OffsetFor(const std::optional<AxisPoint>& point, float p) {
+    if (!point || point->unit == 0) return 0;
+    return (p - point->at) / point->unit;
 }
 
 }  // namespace
@@ -118,44 +145,8 @@ void Alignment::SetAlignment() {
 
 Engine::Vector2 Alignment::CalculateOffsetForPosition(Engine::Vector3 p, const Engine::Camera& camera,
                                                       hAlignment h, vAlignment v) {
-    const auto [min, c, max] = CameraView(camera);
-    const auto relativeTo = [](float value, float distance) {
-        return distance == 0 ? 0.f : value / distance;
-    };
-    Engine::Vector2 offset;
-    switch (h) {
-        case hAlignment::none:
-            break;
-        case hAlignment::left:
-            offset.x = p.x - min.x;
-            break;
-        case hAlignment::center:
-            offset.x = p.x - c.x;
-            break;
-        case hAlignment::right:
-            offset.x = p.x - max.x;
-            break;
-        case hAlignment::centerRelative:
-            offset.x = relativeTo(p.x - c.x, std::fabs(max.x - c.x));
-            break;
-    }
-    switch (v) {
-        case vAlignment::none:
-            break;
-        case vAlignment::top:
-            offset.y = p.y - max.y;
-            break;
-        case vAlignment::center:
-            offset.y = p.y - c.y;
-            break;
-        case vAlignment::bottom:
-            offset.y = p.y - min.y;
-            break;
-        case vAlignment::centerRelative:
-            offset.y = relativeTo(p.y - c.y, std::fabs(max.y - c.y));
-            break;
-    }
-    return offset;
+    const auto [x, y] = PointsOf(CameraView(camera), h, v);
+    return {OffsetFor(x, p.x), OffsetFor(y, p.y)};
 }
 
 void Alignment::GetRelativePosition() {

@@ -159,6 +159,26 @@ TEST_F(AnimatorTest, StateLengthsAndPlayAtANormalizedTime) {
         EXPECT_TRUE(harness.LogContains(LogLevel::Warning, name)) << name << "\n" << harness.LogText();
 }
 
+// A cross-fade starts the new state from its beginning and blends it in over the old one.
+TEST_F(AnimatorTest, CrossFadeBlendsTheNewStateInOverItsSeconds) {
+    Step(0.125);
+    animator->SetBool("Opened", true);  // so that Open does not lead straight back
+    animator->CrossFade("Open", 0.5f);
+    EXPECT_TRUE(animator->IsInState("Open")) << "the new state is the current one at once";
+    EXPECT_FALSE(animator->Resting()) << "a cross-fade runs";
+    Step(0.25);
+    // 0.125 s of the clip at half speed is 22.5 degrees, at half weight over Closed's 0.
+    EXPECT_NEAR(leaf->localEulerAngles().z, 11.25f, 1e-3f);
+    Step(0.25);
+    EXPECT_NEAR(leaf->localEulerAngles().z, 45, 1e-3f) << "the fade is over: Open alone, at 0.25 s";
+    EXPECT_NEAR(animator->CurrentNormalizedTime(), 0.5f, 1e-4f);
+
+    harness.ClearLog();
+    animator->CrossFade("Flying", 0.5f);
+    EXPECT_TRUE(animator->IsInState("Open")) << "an unknown state changes nothing";
+    EXPECT_TRUE(harness.LogContains(LogLevel::Warning, "CrossFade: no state 'Flying'")) << harness.LogText();
+}
+
 TEST_F(AnimatorTest, AnEventCallsItsBoundOperationOncePerPass) {
     animator->SetBool("Opened", true);
     Step(1);

@@ -157,6 +157,28 @@ TEST_F(TweenShapeTest, RotationGoesPast360TheLongWay) {
     EXPECT_NEAR(transform->localEulerAngles().z, 180, 1e-2f) << "10 to 350 goes through 180, not through 0";
 }
 
+// Rotate turns the world angles: under a parent turned by 30 degrees, the child's own angle
+// is what is left over.
+TEST_F(TweenShapeTest, RotateTurnsTheWorldAnglesAndLocalRotateTheOwnOnes) {
+    Transform* parent = GameObject::Create("Turntable")->transform();
+    parent->SetEulerAngles({0, 0, 30});
+    transform->SetParent(parent, false);
+    Tween::Rotate(transform, {0, 0, 90}, 1).SetEase(Ease::Linear);
+    harness.StepFrames(50);
+    EXPECT_NEAR(transform->eulerAngles().z, 60, 1e-2f) << "half way from the world's 30 to 90";
+    harness.StepFrames(50);
+    EXPECT_NEAR(transform->eulerAngles().z, 90, 1e-2f);
+    EXPECT_NEAR(transform->localEulerAngles().z, 60, 1e-2f);
+
+    Tween::LocalRotate(transform, {0, 0, 0}, 1).SetEase(Ease::Linear);
+    harness.StepFrames(100);
+    EXPECT_NEAR(transform->eulerAngles().z, 30, 1e-2f) << "the parent's turn alone";
+
+    EXPECT_FALSE(Tween::Rotate(nullptr, {0, 0, 90}, 1).IsActive());
+    EXPECT_TRUE(harness.LogContains(LogLevel::Error, "Tween::Rotate: no transform given"))
+        << harness.LogText();
+}
+
 TEST_F(TweenShapeTest, InterfaceAndGenericValueTweens) {
     RectTransform* rect = GameObject::Create("Panel")->EnsureRectTransform();
     Tween::AnchorPos(rect, {100, -50}, 1).SetEase(Ease::Linear);
