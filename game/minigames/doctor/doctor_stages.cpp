@@ -149,6 +149,14 @@ void PressButtonTip::Punch(float d) {
 
 // Stages
 
+bool StageBase::Serve(Patient* who, Handle<Patient>& kept, std::function<void()> callback) {
+    kept = Handle<Patient>(who);
+    onComplete = std::move(callback);
+    if (who) return true;
+    Done();
+    return false;
+}
+
 void StageBase::Done() {
     auto done = std::move(onComplete);
     onComplete = nullptr;
@@ -165,12 +173,7 @@ void PatientEnterRoom::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void PatientEnterRoom::Run(Patient* who, std::function<void()> callback) {
-    patient = Handle<Patient>(who);
-    onComplete = std::move(callback);
-    if (!who) {
-        Done();
-        return;
-    }
+    if (!Serve(who, patient, std::move(callback))) return;
     who->Show();
     Play(footsteepsSound);
     Handle<PatientEnterRoom> self(this);
@@ -190,12 +193,7 @@ void TapOnPatient::VisitFields(Engine::FieldVisitor& v) {
 
 void TapOnPatient::Run(Patient* who, std::function<void()> callback) {
     StopWaiting();
-    patient = Handle<Patient>(who);
-    onComplete = std::move(callback);
-    if (!who) {
-        Done();
-        return;
-    }
+    if (!Serve(who, patient, std::move(callback))) return;
     who->OnTouch.Add(Engine::Delegate<void(Patient&)>(this, &TapOnPatient::Touched));
     StartIdleTimer();
 }
@@ -223,12 +221,7 @@ void PatientEnterCabine::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void PatientEnterCabine::Run(Patient* who, std::function<void()> callback) {
-    patient = Handle<Patient>(who);
-    onComplete = std::move(callback);
-    if (!who) {
-        Done();
-        return;
-    }
+    if (!Serve(who, patient, std::move(callback))) return;
     Play(footsteepsSound);
     Handle<PatientEnterCabine> self(this);
     who->Move(enterPath.Get(), enterTime, [self] {
@@ -381,12 +374,7 @@ void PatientExitCabine::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void PatientExitCabine::Run(Patient* who, std::function<void()> callback) {
-    patient = Handle<Patient>(who);
-    onComplete = std::move(callback);
-    if (!who) {
-        Done();
-        return;
-    }
+    if (!Serve(who, patient, std::move(callback))) return;
     Play(footsteepsSound);
     who->Jump();
     Engine::Transform* t = who->transform();

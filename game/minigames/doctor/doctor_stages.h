@@ -102,6 +102,9 @@ public:
     bool IsRunning() const { return onComplete != nullptr; }
 
 protected:
+    // Keeps `who` in `kept` and the callback; without a patient the stage is done at once
+    // (false).
+    bool Serve(Patient* who, Engine::Handle<Patient>& kept, std::function<void()> callback);
     void Done();
 };
 
