@@ -333,10 +333,13 @@ int RunGame(const Options& options) {
         ++frame;
         // A still window presents nothing, so nothing paces the loop: it waits for input,
         // exposes and resizes, until the next work falls due (so does a run whose window
-        // could not be opened). A changed frame waits out the rest of its display frame, as
-        // a renderer without vsync would otherwise draw as fast as it can.
+        // could not be opened, and one whose change came only from work that reports when it
+        // is due, such as a resting skeleton's next pose). Any other changed frame waits out
+        // the rest of its display frame, as a renderer without vsync would otherwise draw as
+        // fast as it can, and looks again: what changed may go on changing.
         if (!options.headless) {
-            const bool still = Renderer::frameUnchanged() || !Renderer::IsReady();
+            const bool still =
+                Renderer::frameUnchanged() || Renderer::changeOnSchedule() || !Renderer::IsReady();
             WaitForInput(IdleWaitSeconds(still ? Runtime::SecondsUntilDue() : 0,
                                          Runtime::GetClock().Now() - frameStart));
         }

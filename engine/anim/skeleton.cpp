@@ -3,7 +3,9 @@
 // allocates nothing per frame; setting or queueing an animation makes one entry.
 #include "engine/anim/skeleton.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "engine/core/fields.h"
@@ -704,6 +706,14 @@ void SkeletonAnimation::Draw(const Component& self, RenderTarget& target, const 
     const auto& s = static_cast<const SkeletonAnimation&>(self);
     if (!s.data_) return;
     const Matrix4x4 object = s.transform()->localToWorldMatrix();
+    // Only the pose changed since the last draw: the pose changes on the module's due
+    // instants, so such a change needs no look again a display frame later.
+    const bool steady = s.drawn_ && std::equal(std::begin(object.m), std::end(object.m), s.drawnMatrix_.m) &&
+                        s.color == s.drawnColor_;
+    s.drawnMatrix_ = object;
+    s.drawnColor_ = s.color;
+    s.drawn_ = true;
+    target.SetOnSchedule(steady);
     for (int index : s.data_->drawOrder()) {
         const Slot& slot = s.slots_[static_cast<std::size_t>(index)];
         const SkeletonAttachment* a = slot.attachment;
@@ -714,6 +724,7 @@ void SkeletonAnimation::Draw(const Component& self, RenderTarget& target, const 
             object * s.BoneMatrix(s.data_->slots()[static_cast<std::size_t>(index)].bone) * a->local;
         DrawSpriteAt(target, camera, a->sprite, m, tint, s.transform());
     }
+    target.SetOnSchedule(false);
 }
 
 void SkeletonAnimation::CollectDrawables(std::vector<WorldDrawItem>& out) {

@@ -207,6 +207,11 @@ private:
     std::string initialAnimation_;
     bool initialLoop_ = true;
     std::uint64_t creation_;
+    // What the skeleton was last drawn with besides its pose: while they stay, its drawing
+    // changes only with the pose, on the module's due instants.
+    mutable Matrix4x4 drawnMatrix_;
+    mutable Color drawnColor_;
+    mutable bool drawn_ = false;
 };
 
 // Puts its object on a bone of a skeleton every frame, after the skeleton was posed.

@@ -111,6 +111,12 @@ public:
     virtual void PopClipRect() = 0;
     // The current clip (the whole target when nothing is pushed).
     virtual Rect CurrentClipRect() const = 0;
+
+    // What is drawn while this is on changes only on its module's due instants
+    // (Runtime::SecondsUntilDue), such as a still skeleton's pose: a window whose frame
+    // changed only by such drawing waits for the next due work instead of looking again a
+    // display frame later. Targets that keep no record of their drawing ignore it.
+    virtual void SetOnSchedule(bool) {}
 };
 
 using DrawPass = std::function<void(RenderTarget&)>;

@@ -295,6 +295,7 @@ public:
         return clips_.empty() ? Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)}
                               : clips_.back();
     }
+    void SetOnSchedule(bool onSchedule) override { onSchedule_ = onSchedule; }
 
     // Recording, the drawing calls draw nothing: each call that would put pixels on the
     // target leaves one item, a number made of its arguments as SDL gets them (whole pixels
@@ -353,8 +354,9 @@ public:
         if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
     }
 
-    // What a pass left pushed is cleared so the next pass starts unclipped.
+    // What a pass left pushed is cleared so the next pass starts unclipped (and off schedule).
     bool ResetClips() {
+        onSchedule_ = false;
         bool leftOver = !clips_.empty();
         clips_.clear();
         ApplyClip();
@@ -605,7 +607,7 @@ private:
             if (clippedOut_) return;
             const SDL_Rect cover = Cover(bounds);
             if (cover.w <= 0 || cover.h <= 0) return;
-            items_->push_back({HashFrom(hash(), CurrentClipRect()), cover, !clipExact()});
+            items_->push_back({HashFrom(hash(), CurrentClipRect()), cover, !clipExact(), onSchedule_});
             return;
         }
         const SDL_Rect cover = Cover(bounds);
@@ -786,6 +788,7 @@ private:
     std::vector<int> triangles_;
     std::vector<Rect> clips_;
     bool clippedOut_ = false;
+    bool onSchedule_ = false;
     bool pendingClear_ = false;
     Mode mode_ = Mode::Draw;
     std::vector<DrawnItem>* items_ = nullptr;  // while recording
@@ -845,6 +848,7 @@ struct RendererState {
     // a new backend).
     bool mustPresent = true;
     bool unchanged = false;
+    bool changeOnSchedule = false;  // the last change was only drawing on schedule
     RenderInternal::RedrawStats lastRedraw;
     std::vector<PassEntry> passes;
     std::vector<PassEntry> added;  // passes added while a frame draws join after it
@@ -959,8 +963,9 @@ void JoinCheapest(std::vector<SDL_Rect>& areas) {
 
 namespace RenderInternal {
 bool ChangedAreas(const std::vector<DrawnItem>& before, const std::vector<DrawnItem>& after, int width,
-                  int height, std::vector<SDL_Rect>& areas) {
+                  int height, std::vector<SDL_Rect>& areas, bool* onSchedule) {
     areas.clear();
+    bool scheduled = true;
     // The calls both frames make in the same order draw the same pixels; every other call's
     // pixels, where it was and where it is, must be drawn again. The common calls are found
     // as the common start, the common end, and in between each call of the new frame
@@ -971,9 +976,10 @@ bool ChangedAreas(const std::vector<DrawnItem>& before, const std::vector<DrawnI
         --endBefore, --endAfter;
     const std::int64_t wholeLimit = static_cast<std::int64_t>(kWholeShare * width * height);
     std::int64_t total = 0;
-    auto add = [&](const SDL_Rect& r) {
-        total += Area(r);
-        AddArea(areas, r);
+    auto add = [&](const DrawnItem& item) {
+        total += Area(item.bounds);
+        AddArea(areas, item.bounds);
+        scheduled = scheduled && item.onSchedule;
     };
     thread_local std::vector<std::pair<std::uint64_t, std::size_t>> index;
     index.clear();
@@ -986,13 +992,14 @@ bool ChangedAreas(const std::vector<DrawnItem>& before, const std::vector<DrawnI
                                       [](const auto& a, const auto& b) { return a.first < b.first; });
         auto match = std::lower_bound(range.first, range.second, std::pair{after[i].hash, next});
         if (match == range.second) {
-            add(after[i].bounds);
+            add(after[i]);
             continue;
         }
-        for (std::size_t k = next; k < match->second; ++k) add(before[k].bounds);
+        for (std::size_t k = next; k < match->second; ++k) add(before[k]);
         next = match->second + 1;
     }
-    for (std::size_t k = next; k < endBefore; ++k) add(before[k].bounds);
+    for (std::size_t k = next; k < endBefore; ++k) add(before[k]);
+    if (onSchedule) *onSchedule = scheduled;
     JoinCheapest(areas);
     // An area that cuts through a call drawn only whole takes the whole call in; grown areas
     // may cut others or meet each other, so until nothing grows.
@@ -1037,7 +1044,8 @@ bool ComposeWindowFrame(bool whole) {
     if (!whole && s.shownValid && SameItems(s.shown, s.recorded)) return false;
     thread_local std::vector<SDL_Rect> areas;
     if (!whole && s.frame && s.shownValid &&
-        RenderInternal::ChangedAreas(s.shown, s.recorded, s.def.width, s.def.height, areas)) {
+        RenderInternal::ChangedAreas(s.shown, s.recorded, s.def.width, s.def.height, areas,
+                                     &s.changeOnSchedule)) {
         s.lastRedraw = {.whole = false, .areas = static_cast<int>(areas.size()), .pixels = 0};
         SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
         s.target->BeginPartial(areas);
@@ -1046,6 +1054,7 @@ bool ComposeWindowFrame(bool whole) {
         for (const SDL_Rect& area : areas) s.lastRedraw.pixels += Area(area);
         s.presentAreas.insert(s.presentAreas.end(), areas.begin(), areas.end());
     } else {
+        s.changeOnSchedule = false;  // what a whole redraw changed is not looked at
         DrawFrame();
         s.lastRedraw = {.whole = true, .areas = 1, .pixels = Area({0, 0, s.def.width, s.def.height})};
         s.presentWhole = true;
@@ -1379,6 +1388,7 @@ void Renderer::RenderFrame() {
     s.drawRequested = false;
     s.stale = false;
     s.unchanged = false;
+    s.changeOnSchedule = false;
     if (!s.window) {
         DrawFrame();
         ++s.frames;
@@ -1399,6 +1409,10 @@ void Renderer::RenderFrame() {
 
 bool Renderer::frameUnchanged() {
     return State().unchanged;
+}
+
+bool Renderer::changeOnSchedule() {
+    return State().changeOnSchedule;
 }
 
 void Renderer::Invalidate() {

@@ -63,6 +63,10 @@ public:
     // Window: true when the last Render phase found the picture the same as the one last
     // presented, and so neither drew nor presented (the loop may wait for input then).
     static bool frameUnchanged();
+    // Window: true when the last Render phase presented a change made only by drawing on
+    // schedule (RenderTarget::SetOnSchedule), which changes again only when work falls due:
+    // the loop may wait for that work as after an unchanged frame.
+    static bool changeOnSchedule();
     // Window: the next Render phase redraws the whole frame and presents it, even an
     // unchanged one. Exposes and resizes of the window do this themselves.
     static void Invalidate();

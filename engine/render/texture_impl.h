@@ -59,13 +59,16 @@ struct DrawnItem {
     SDL_Rect bounds;
     // It must be drawn whole or not at all: an area that cuts through it takes it in.
     bool wholeOnly = false;
+    // Drawn while RenderTarget::SetOnSchedule was on.
+    bool onSchedule = false;
 };
 // The areas (pixels, origin top-left) a frame drawing `after` must redraw over a picture of
 // `before`: where each call not common to both was or is, grown over every call of `after`
 // that must be drawn whole. Nearby areas are joined, at most a few are left. False when they cover so much of
-// the screen that a whole redraw is cheaper.
+// the screen that a whole redraw is cheaper. `onSchedule`, when given, tells whether every call
+// not common to both was drawn on schedule (DrawnItem::onSchedule).
 bool ChangedAreas(const std::vector<DrawnItem>& before, const std::vector<DrawnItem>& after, int width,
-                  int height, std::vector<SDL_Rect>& areas);
+                  int height, std::vector<SDL_Rect>& areas, bool* onSchedule = nullptr);
 
 // What a window's last composed frame redrew: the whole frame, or `areas` rectangles of
 // `pixels` pixels in all.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "engine/anim/anim_module.h"
@@ -482,6 +483,56 @@ TEST_F(SkeletonTest, AHeldPoseDrawsNothingAndItsNextMoveShowsOnTheNextFrame) {
     harness.StepFrames(1);
     EXPECT_EQ(Renderer::framesDrawn(), held + 1) << "the first frame of the new motion is drawn";
     EXPECT_FALSE(Renderer::frameUnchanged());
+}
+
+// A window's loop waits for due work after a change that only a skeleton's pose made; a
+// change of anything else may go on changing, so the loop looks again a display frame later.
+TEST_F(SkeletonTest, AChangeOfPoseAloneIsOnScheduleAndAnyOtherChangeIsNot) {
+    ASSERT_TRUE(Renderer::Init({.headless = false, .width = 160, .height = 160, .vsync = false}))
+        << "a window on the test video driver";
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform()->SetPosition({1, 0.8f, -10});
+    cam->AddComponent<Camera>()->orthographicSize = 0.8f;
+    auto* card = GameObject::Create("Card")->AddComponent<SpriteRenderer>();
+    card->transform()->SetPosition({0.3f, 1.3f, 0});
+    const std::vector<std::uint8_t> white(8 * 8 * 4, 255);
+    card->SetSprite(Sprite::FromTexture(Texture::FromPixels(8, 8, white), {0.5f, 0.5f}, 100));
+    kid->SetAnimation(0, "wave", true);  // the arm swings on every frame
+    harness.StepFrames(3);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool onSchedule;
+    };
+    const Case cases[] = {
+        {"the pose alone", [] {}, true},
+        {"the skeleton moved",
+         [&] {
+             kid->transform()->SetPosition(kid->transform()->position() + Vector3{0.05f, 0, 0});
+         },
+         false},
+        {"the skeleton's colour",
+         [&] {
+             kid->color = kid->color.a < 1 ? Color::White() : Color{1, 1, 1, 0.5f};
+         },
+         false},
+        {"a sprite moved beside the pose",
+         [&] {
+             card->transform()->SetPosition(card->transform()->position() + Vector3{0, 0.05f, 0});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        harness.StepFrames(1);
+        ASSERT_FALSE(Renderer::frameUnchanged()) << c.what;
+        EXPECT_EQ(Renderer::changeOnSchedule(), c.onSchedule) << c.what;
+        // The next frame takes away what the moved calls drew, which were not on schedule;
+        // the one after it changes the pose alone again.
+        harness.StepFrames(2);
+        EXPECT_TRUE(Renderer::changeOnSchedule()) << c.what << ": later frames change the pose alone";
+    }
 }
 
 TEST_F(SkeletonTest, SortsAgainstSpritesByLayerAndOrder) {
