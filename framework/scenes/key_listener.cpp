@@ -53,6 +53,10 @@ void KeyListener::OnAgentAwake() {
 
 void KeyListener::Update() {
     if (SceneManagement::SceneLoaderBase::IsLoadingLevel()) return;
+    // Most frames no key went down: they copy nothing.
+    if (std::none_of(keys_to_check.begin(), keys_to_check.end(),
+                     [](Engine::KeyCode key) { return Engine::Input::GetKeyDown(key); }))
+        return;
     // A copy, so that a subscriber may add or remove keys while being told.
     const std::vector<Engine::KeyCode> keys(keys_to_check.begin(), keys_to_check.end());
     for (Engine::KeyCode key : keys)
