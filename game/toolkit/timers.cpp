@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "framework/utility/utils.h"
+#include "game/toolkit/records.h"
 
 namespace Game {
 
@@ -26,21 +27,6 @@ int RandomizedInt::Next() {
 }
 
 namespace Components {
-
-namespace {
-// maxTime of the randomized timer in scene data: a list holding the one range record, so the
-// record keeps its own field declaration.
-Engine::RecordListAccess OneRecord(RandomizedFloat& record) {
-    Engine::RecordListAccess access;
-    access.list = &record;
-    access.size = [](const void*) -> std::size_t { return 1; };
-    access.reset = [](void* r, std::size_t) { *static_cast<RandomizedFloat*>(r) = {}; };
-    access.visit = [](void* r, std::size_t, Engine::FieldVisitor& v) {
-        static_cast<RandomizedFloat*>(r)->VisitFields(v);
-    };
-    return access;
-}
-}  // namespace
 
 Engine::Routine TimerComponent::Count() {
     while (true) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/fields.h"
 #include "engine/core/time.h"
+#include "game/toolkit/records.h"
 
 namespace Game::Tutorials {
 
@@ -19,6 +20,40 @@ void SetFingerScale(Kormo_Tutorials::FingerTutorial* tutorial, float scale) {
     if (!tutorial) return;
     if (Kormo_Tutorials::Finger* f = tutorial->FingerTransform())
         f->transform()->SetLocalScale(Engine::Vector3{scale, scale, scale});
+}
+
+// The scene-data fields every finger tip shares, and their defaults.
+void ResetFingerTip(FingerTip& tip) {
+    tip.IdleTime = tip.HidenTime = 0;
+    tip.Loops = 0;
+    tip.ScaleMultiplier = 1;
+}
+
+void VisitFingerTip(FingerTip& tip, Engine::FieldVisitor& v) {
+    v.Field("IdleTime", tip.IdleTime);
+    v.Field("HidenTime", tip.HidenTime);
+    v.Field("Loops", tip.Loops);
+    v.Field("ScaleMultiplier", tip.ScaleMultiplier);
+}
+
+void ResetTapTip(TapTip& tip) {
+    ResetFingerTip(tip);
+    tip.offset = {};
+}
+
+void VisitTapTip(TapTip& tip, Engine::FieldVisitor& v) {
+    VisitFingerTip(tip, v);
+    v.Field("offset", tip.offset);
+}
+
+void ResetDragTip(DragTip& tip) {
+    ResetFingerTip(tip);
+    tip.dragDuration = 1;
+}
+
+void VisitDragTip(DragTip& tip, Engine::FieldVisitor& v) {
+    VisitFingerTip(tip, v);
+    v.Field("dragDuration", tip.dragDuration);
 }
 
 }  // namespace
@@ -274,6 +309,16 @@ void Tutorial::Tick(float delta) {
         if (it != tips.end()) tips.erase(it);
     }
     stopped.clear();
+}
+
+// Tip records
+
+Engine::RecordListAccess TipRecord(TapTip& tip) {
+    return OneRecordAccess<TapTip, ResetTapTip, VisitTapTip>(tip);
+}
+
+Engine::RecordListAccess TipRecord(DragTip& tip) {
+    return OneRecordAccess<DragTip, ResetDragTip, VisitDragTip>(tip);
 }
 
 // TapTipComponent

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
 #include "engine/tween/tween.h"
@@ -161,6 +162,11 @@ public:
     DragNDropTip& OnHide(Callback cb);
     void Show() override;
 };
+
+// A manager-driven tip's settings as one scene-data record (a tip cannot be copied): the
+// finger's timing and size, and the tap's offset or the drag's duration.
+Engine::RecordListAccess TipRecord(TapTip& tip);
+Engine::RecordListAccess TipRecord(DragTip& tip);
 
 // The tip manager on the persistent object "Tutorial Manager".
 class Tutorial : public Engine::Component {

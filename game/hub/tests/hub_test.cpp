@@ -26,13 +26,9 @@
 #include "game/hub/controller.h"
 #include "game/hub/hub_types.h"
 #include "game/scenes/player.h"
-#include "game/scenes/scenes_types.h"
-#include "game/shell/shell_ui_types.h"
-#include "game/toolkit/motion_types.h"
+#include "game/testing/minigame_boot.h"
 #include "game/toolkit/sound_components.h"
-#include "game/toolkit/toolkit_types.h"
 #include "game/tutorials/finger.h"
-#include "game/tutorials/tutorials_types.h"
 
 namespace Game::SchoolRoom {
 namespace {
@@ -61,12 +57,7 @@ protected:
         def.step = 0.02;
         def.registerTypes = [] {
             Kormo::Audio::RegisterAudioTypes();
-            RegisterToolkitTypes();
-            RegisterMotionTypes();
-            RegisterSoundTypes();
-            Tutorials::RegisterTutorialTypes();
-            RegisterScenesTypes();
-            RegisterShellUITypes();
+            Game::Testing::RegisterSharedGameTypes();
             RegisterHubTypes();
         };
         return def;

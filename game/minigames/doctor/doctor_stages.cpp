@@ -29,94 +29,58 @@ void Stop(const Handle<SoundBase>& sound) {
 
 void TapTipBase::VisitFields(Engine::FieldVisitor& v) {
     v.Field("fingerOffset", fingerOffset);
-    v.Field("tapRepeats", tapRepeats);
-    v.Field("hidenTime", hidenTime);
+    BlinkingTapTip::VisitFields(v);
 }
 
-void TapTipBase::OnDisable() {
-    StopTip();
-    RoutineHost::OnDisable();
-}
-
-void TapTipBase::OnDestroy() {
-    StopTip();
-    RoutineHost::OnDestroy();
-}
-
-void TapTipBase::PlayFinger(Vector3 at) {
-    auto tap = std::make_shared<::Tap>(at + fingerOffset, false);
-    tap->SetLoops(-1);
-    tutorial = std::make_unique<Kormo_Tutorials::FingerTutorial>(tap);
-    tutorial->Play();
-}
-
-void TapTipBase::StopFinger() {
-    StopCoroutine(tutorialRoutine);
-    tutorialRoutine = {};
-    if (tutorial) tutorial->Stop();
-    tutorial.reset();
+void TapTipBase::PlayFingerAt(Vector3 at) {
+    MakeFinger(at + fingerOffset);
+    PlayFinger();
 }
 
 void TapOnPatientTip::Run(Patient* patient) {
-    StopTip();
+    Stop();
     target = Handle<Patient>(patient);
     if (!patient || !gameObject()->activeInHierarchy()) return;
-    PlayFinger(patient->transform()->position());
-    tutorialRoutine = StartCoroutine(Blink());
+    PlayFingerAt(patient->transform()->position());
 }
 
-void TapOnPatientTip::StopTip() {
+void TapOnPatientTip::Stop() {
     // Only the patient of the tip that ran is set to idle: a later stop must not touch a
     // patient of an earlier round who may be walking out.
     if (target) target->Idle();
     target.Reset();
-    StopFinger();
+    BlinkingTapTip::Stop();
 }
 
-Engine::Routine TapOnPatientTip::Blink() {
-    const float tap = FingerUtils::TAP_ANIM_LENGTH;
-    for (;;) {
-        if (target) target->HandsUp();
-        co_yield Engine::WaitForSeconds(tap * static_cast<float>(tapRepeats));
-        if (target) target->Idle();
-        if (tutorial) tutorial->Hide();
-        co_yield Engine::WaitForSeconds(hidenTime);
-        if (tutorial) tutorial->Show();
-        co_yield nullptr;
-    }
+void TapOnPatientTip::TapsBegin() {
+    if (target) target->HandsUp();
 }
 
-void PunchTipBase::VisitFields(Engine::FieldVisitor& v) {
-    TapTipBase::VisitFields(v);
+void TapOnPatientTip::TapsEnd() {
+    if (target) target->Idle();
 }
 
 void PunchTipBase::Run() {
-    StopTip();
+    Stop();
     Engine::Transform* at = Target();
     if (!at || !gameObject()->activeInHierarchy()) return;
-    PlayFinger(at->position());
-    tutorialRoutine = StartCoroutine(Blink());
+    PlayFingerAt(at->position());
 }
 
-void PunchTipBase::StopTip() {
+void PunchTipBase::Stop() {
     StopCoroutine(punchRoutine);
     punchRoutine = {};
-    StopFinger();
+    BlinkingTapTip::Stop();
     TweenUtils::KillAndClear(tapTween, true);
 }
 
-Engine::Routine PunchTipBase::Blink() {
-    const float tap = FingerUtils::TAP_ANIM_LENGTH;
-    for (;;) {
-        punchRoutine = StartCoroutine(Punching(tap * 0.5f));
-        co_yield Engine::WaitForSeconds(tap * static_cast<float>(tapRepeats));
-        StopCoroutine(punchRoutine);
-        punchRoutine = {};
-        if (tutorial) tutorial->Hide();
-        co_yield Engine::WaitForSeconds(hidenTime);
-        if (tutorial) tutorial->Show();
-        co_yield nullptr;
-    }
+void PunchTipBase::TapsBegin() {
+    punchRoutine = StartCoroutine(Punching(FingerUtils::TAP_ANIM_LENGTH * 0.5f));
+}
+
+void PunchTipBase::TapsEnd() {
+    StopCoroutine(punchRoutine);
+    punchRoutine = {};
 }
 
 Engine::Routine PunchTipBase::Punching(float d) {
@@ -133,7 +97,7 @@ Engine::Routine PunchTipBase::Punching(float d) {
 }
 
 void TapOnCurtainTip::VisitFields(Engine::FieldVisitor& v) {
-    PunchTipBase::VisitFields(v);
+    TapTipBase::VisitFields(v);
     v.Field("curtain", curtain);
     v.Field("punchStrength", punchStrength);
     v.Field("punchSound", punchSound);
@@ -157,7 +121,7 @@ void TapOnCurtainTip::Punch(float) {
 }
 
 void PressButtonTip::VisitFields(Engine::FieldVisitor& v) {
-    PunchTipBase::VisitFields(v);
+    TapTipBase::VisitFields(v);
     v.Field("button", button);
     v.Field("shakeStrength", shakeStrength);
     v.Field("shakeRandomness", shakeRandomness);
@@ -185,6 +149,14 @@ void PressButtonTip::Punch(float d) {
 
 // Stages
 
+bool StageBase::Serve(Patient* who, Handle<Patient>& kept, std::function<void()> callback) {
+    kept = Handle<Patient>(who);
+    onComplete = std::move(callback);
+    if (who) return true;
+    Done();
+    return false;
+}
+
 void StageBase::Done() {
     auto done = std::move(onComplete);
     onComplete = nullptr;
@@ -201,12 +173,7 @@ void PatientEnterRoom::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void PatientEnterRoom::Run(Patient* who, std::function<void()> callback) {
-    patient = Handle<Patient>(who);
-    onComplete = std::move(callback);
-    if (!who) {
-        Done();
-        return;
-    }
+    if (!Serve(who, patient, std::move(callback))) return;
     who->Show();
     Play(footsteepsSound);
     Handle<PatientEnterRoom> self(this);
@@ -221,32 +188,18 @@ void PatientEnterRoom::Run(Patient* who, std::function<void()> callback) {
 }
 
 void TapOnPatient::VisitFields(Engine::FieldVisitor& v) {
-    v.Field("idleTimer", idleTimer);
-    v.Field("tip", tip);
-}
-
-void TapOnPatient::OnDestroy() {
-    StopWaiting();
-    StageBase::OnDestroy();
+    VisitWaitingFields(v);
 }
 
 void TapOnPatient::Run(Patient* who, std::function<void()> callback) {
     StopWaiting();
-    patient = Handle<Patient>(who);
-    onComplete = std::move(callback);
-    if (!who) {
-        Done();
-        return;
-    }
+    if (!Serve(who, patient, std::move(callback))) return;
     who->OnTouch.Add(Engine::Delegate<void(Patient&)>(this, &TapOnPatient::Touched));
-    if (idleTimer) {
-        Handle<TapOnPatient> self(this);
-        idleTimer->Run(
-            [self] {
-                if (self && self->tip && self->patient) self->tip->Run(self->patient.Get());
-            },
-            gameObject());
-    }
+    StartIdleTimer();
+}
+
+void TapOnPatient::RunTip(TapOnPatientTip& shown) {
+    if (patient) shown.Run(patient.Get());
 }
 
 void TapOnPatient::Touched(Patient&) {
@@ -255,8 +208,7 @@ void TapOnPatient::Touched(Patient&) {
 }
 
 void TapOnPatient::StopWaiting() {
-    if (idleTimer) idleTimer->Stop();
-    if (tip) tip->Stop();
+    WaitingStage::StopWaiting();
     if (patient) patient->OnTouch.Remove(Engine::Delegate<void(Patient&)>(this, &TapOnPatient::Touched));
 }
 
@@ -269,12 +221,7 @@ void PatientEnterCabine::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void PatientEnterCabine::Run(Patient* who, std::function<void()> callback) {
-    patient = Handle<Patient>(who);
-    onComplete = std::move(callback);
-    if (!who) {
-        Done();
-        return;
-    }
+    if (!Serve(who, patient, std::move(callback))) return;
     Play(footsteepsSound);
     Handle<PatientEnterCabine> self(this);
     who->Move(enterPath.Get(), enterTime, [self] {
@@ -313,26 +260,13 @@ void PatientEnterCabine::Seated() {
 void CurtainStage::VisitFields(Engine::FieldVisitor& v) {
     v.Field("curtain", curtain);
     v.Field("clickHandler", clickHandler);
-    v.Field("idleTimer", idleTimer);
-    v.Field("tip", tip);
-}
-
-void CurtainStage::OnDestroy() {
-    StopWaiting();
-    StageBase::OnDestroy();
+    VisitWaitingFields(v);
 }
 
 void CurtainStage::Run(std::function<void()> callback) {
     StopWaiting();
     onComplete = std::move(callback);
-    if (idleTimer) {
-        Handle<CurtainStage> self(this);
-        idleTimer->Run(
-            [self] {
-                if (self && self->tip) self->tip->Run();
-            },
-            gameObject());
-    }
+    StartIdleTimer();
     if (clickHandler)
         clickHandler->OnClick.Add(Engine::Action(this, &CurtainStage::Tapped));
     else {
@@ -344,13 +278,20 @@ void CurtainStage::Run(std::function<void()> callback) {
 
 void CurtainStage::Tapped() {
     StopWaiting();
-    Move();
+    Play(MoveSound());
+    Handle<CurtainStage> self(this);
+    const auto moved = [self] {
+        if (self) self->Done();
+    };
+    if (curtain)
+        MoveCurtain(*curtain, moved);
+    else
+        moved();
 }
 
 void CurtainStage::StopWaiting() {
     if (clickHandler) clickHandler->OnClick.Remove(Engine::Action(this, &CurtainStage::Tapped));
-    if (idleTimer) idleTimer->Stop();
-    if (tip) tip->Stop();
+    WaitingStage::StopWaiting();
 }
 
 void CloseXRay::VisitFields(Engine::FieldVisitor& v) {
@@ -358,45 +299,15 @@ void CloseXRay::VisitFields(Engine::FieldVisitor& v) {
     v.Field("closeSound", closeSound);
 }
 
-void CloseXRay::Move() {
-    Play(closeSound);
-    Handle<CloseXRay> self(this);
-    const auto closed = [self] {
-        if (self) self->Done();
-    };
-    if (curtain)
-        curtain->Close(closed);
-    else
-        closed();
-}
-
 void OpenXRay::VisitFields(Engine::FieldVisitor& v) {
     CurtainStage::VisitFields(v);
     v.Field("openSound", openSound);
 }
 
-void OpenXRay::Move() {
-    Play(openSound);
-    Handle<OpenXRay> self(this);
-    const auto opened = [self] {
-        if (self) self->Done();
-    };
-    if (curtain)
-        curtain->Open(opened);
-    else
-        opened();
-}
-
 void PressButton::VisitFields(Engine::FieldVisitor& v) {
     v.Field("button", button);
     v.Field("showButton", showButton);
-    v.Field("idleTimer", idleTimer);
-    v.Field("tip", tip);
-}
-
-void PressButton::OnDestroy() {
-    StopWaiting();
-    StageBase::OnDestroy();
+    VisitWaitingFields(v);
 }
 
 void PressButton::Run(std::function<void()> callback) {
@@ -410,12 +321,7 @@ void PressButton::Run(std::function<void()> callback) {
         showButton->Show(shown);
     else
         shown();
-    if (idleTimer)
-        idleTimer->Run(
-            [self] {
-                if (self && self->tip) self->tip->Run();
-            },
-            gameObject());
+    StartIdleTimer();
 }
 
 void PressButton::Listen() {
@@ -436,8 +342,7 @@ void PressButton::Clicked() {
 }
 
 void PressButton::StopWaiting() {
-    if (idleTimer) idleTimer->Stop();
-    if (tip) tip->Stop();
+    WaitingStage::StopWaiting();
     if (listening_ && button) button->onClick.RemoveListener(Engine::Action(this, &PressButton::Clicked));
     listening_ = false;
 }
@@ -469,12 +374,7 @@ void PatientExitCabine::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void PatientExitCabine::Run(Patient* who, std::function<void()> callback) {
-    patient = Handle<Patient>(who);
-    onComplete = std::move(callback);
-    if (!who) {
-        Done();
-        return;
-    }
+    if (!Serve(who, patient, std::move(callback))) return;
     Play(footsteepsSound);
     who->Jump();
     Engine::Transform* t = who->transform();

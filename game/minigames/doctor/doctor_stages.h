@@ -13,66 +13,53 @@
 #include "game/minigames/doctor/doctor_room.h"
 #include "game/toolkit/show_object.h"
 #include "game/toolkit/timers.h"
-#include "game/tutorials/finger.h"
+#include "game/tutorials/blinking_tap.h"
 
 namespace Game::Doctor {
 
-// The shared part of the tips: a finger tapping at a point, endlessly, built anew by each run.
-class TapTipBase : public Engine::RoutineHost {
+// The shared part of the tips: a finger tapping at a point, blinking, built anew by each run.
+class TapTipBase : public Tutorials::BlinkingTapTip {
 public:
     void VisitFields(Engine::FieldVisitor& visitor) override;
-    // The finger never outlives the tip's object or its leaving the scene.
-    void OnDisable() override;
-    void OnDestroy() override;
 
     Engine::Vector3 fingerOffset;
-    int tapRepeats = 2;
-    float hidenTime = 2;
-
-    std::unique_ptr<Kormo_Tutorials::FingerTutorial> tutorial;
-    Engine::Coroutine tutorialRoutine;
-    bool isRunning() const { return tutorialRoutine.IsRunning(); }
 
 protected:
-    virtual void StopTip() = 0;
-    // Builds and plays the finger at `at` + fingerOffset.
-    void PlayFinger(Engine::Vector3 at);
-    void StopFinger();
+    // Builds and plays the finger at `at` + fingerOffset, and starts the blinking.
+    void PlayFingerAt(Engine::Vector3 at);
 };
 
+// The patient raises the hands while the finger taps.
 class TapOnPatientTip : public TapTipBase {
     ENGINE_COMPONENT_NAMED(TapOnPatientTip, "Game.Doctor.TapOnPatientTip")
     void Run(Patient* patient);
-    void Stop() { StopTip(); }
+    void Stop() override;
 
     Engine::Handle<Patient> target;
 
 protected:
-    void StopTip() override;
-
-private:
-    Engine::Routine Blink();
+    void TapsBegin() override;
+    void TapsEnd() override;
 };
 
 // The curtain's and the button's tips: the finger taps while the target punches in time.
 class PunchTipBase : public TapTipBase {
 public:
-    void VisitFields(Engine::FieldVisitor& visitor) override;
     void Run();
-    void Stop() { StopTip(); }
+    void Stop() override;
 
     Engine::TweenHandle tapTween;
     Engine::Coroutine punchRoutine;
 
 protected:
-    void StopTip() override;
     virtual Engine::Transform* Target() const = 0;
     virtual void PlayTapSound() = 0;
     // Kills the previous punch with completion and starts one lasting about `d` seconds.
     virtual void Punch(float d) = 0;
+    void TapsBegin() override;
+    void TapsEnd() override;
 
 private:
-    Engine::Routine Blink();
     Engine::Routine Punching(float d);
 };
 
@@ -115,7 +102,45 @@ public:
     bool IsRunning() const { return onComplete != nullptr; }
 
 protected:
+    // Keeps `who` in `kept` and the callback; without a patient the stage is done at once
+    // (false).
+    bool Serve(Patient* who, Engine::Handle<Patient>& kept, std::function<void()> callback);
     void Done();
+};
+
+// A stage that waits for the child: the idle timer's expiry (on the stage's object) starts the
+// tip; the child's right tap, a new run or the stage's end stops both.
+template <class Tip>
+class WaitingStage : public StageBase {
+public:
+    void OnDestroy() override {
+        StopWaiting();
+        StageBase::OnDestroy();
+    }
+
+    Engine::Handle<Components::Timer> idleTimer;
+    Engine::Handle<Tip> tip;
+
+protected:
+    void VisitWaitingFields(Engine::FieldVisitor& v) {
+        v.Field("idleTimer", idleTimer);
+        v.Field("tip", tip);
+    }
+    void StartIdleTimer() {
+        if (!idleTimer) return;
+        Engine::Handle<WaitingStage> self(this);
+        idleTimer->Run(
+            [self] {
+                if (self && self->tip) self->RunTip(*self->tip);
+            },
+            gameObject());
+    }
+    virtual void RunTip(Tip& shown) = 0;
+    // Also drops what the stage listens to.
+    virtual void StopWaiting() {
+        if (idleTimer) idleTimer->Stop();
+        if (tip) tip->Stop();
+    }
 };
 
 class PatientEnterRoom : public StageBase {
@@ -133,19 +158,19 @@ class PatientEnterRoom : public StageBase {
     Engine::Handle<Patient> patient;
 };
 
-class TapOnPatient : public StageBase {
+class TapOnPatient : public WaitingStage<TapOnPatientTip> {
     ENGINE_COMPONENT_NAMED(TapOnPatient, "Game.Doctor.TapOnPatient")
     void VisitFields(Engine::FieldVisitor& visitor) override;
-    void OnDestroy() override;
     void Run(Patient* patient, std::function<void()> onComplete);
 
-    Engine::Handle<Components::Timer> idleTimer;
-    Engine::Handle<TapOnPatientTip> tip;
     Engine::Handle<Patient> patient;
+
+protected:
+    void RunTip(TapOnPatientTip& shown) override;
+    void StopWaiting() override;
 
 private:
     void Touched(Patient& patient);
-    void StopWaiting();
 };
 
 class PatientEnterCabine : public StageBase {
@@ -165,24 +190,25 @@ private:
     void Seated();
 };
 
-// Closing and opening the curtain: the same wait for a tap on the cabin.
-class CurtainStage : public StageBase {
+// Closing and opening the curtain: the same wait for a tap on the cabin, then the move with
+// its sound.
+class CurtainStage : public WaitingStage<TapOnCurtainTip> {
 public:
     void VisitFields(Engine::FieldVisitor& visitor) override;
-    void OnDestroy() override;
     void Run(std::function<void()> onComplete);
 
     Engine::Handle<Curtain> curtain;
     Engine::Handle<PointerClickHandler> clickHandler;
-    Engine::Handle<Components::Timer> idleTimer;
-    Engine::Handle<TapOnCurtainTip> tip;
 
 protected:
-    virtual void Move() = 0;
+    void RunTip(TapOnCurtainTip& shown) override { shown.Run(); }
+    void StopWaiting() override;
+    virtual const Engine::Handle<SoundBase>& MoveSound() const = 0;
+    // Closes or opens the curtain; `moved` at the end.
+    virtual void MoveCurtain(Curtain& moving, std::function<void()> moved) = 0;
 
 private:
     void Tapped();
-    void StopWaiting();
 };
 
 class CloseXRay : public CurtainStage {
@@ -191,7 +217,10 @@ class CloseXRay : public CurtainStage {
     Engine::Handle<SoundBase> closeSound;
 
 protected:
-    void Move() override;
+    const Engine::Handle<SoundBase>& MoveSound() const override { return closeSound; }
+    void MoveCurtain(Curtain& moving, std::function<void()> moved) override {
+        moving.Close(std::move(moved));
+    }
 };
 
 class OpenXRay : public CurtainStage {
@@ -200,24 +229,25 @@ class OpenXRay : public CurtainStage {
     Engine::Handle<SoundBase> openSound;
 
 protected:
-    void Move() override;
+    const Engine::Handle<SoundBase>& MoveSound() const override { return openSound; }
+    void MoveCurtain(Curtain& moving, std::function<void()> moved) override { moving.Open(std::move(moved)); }
 };
 
-class PressButton : public StageBase {
+class PressButton : public WaitingStage<PressButtonTip> {
     ENGINE_COMPONENT_NAMED(PressButton, "Game.Doctor.PressButton")
     void VisitFields(Engine::FieldVisitor& visitor) override;
-    void OnDestroy() override;
     void Run(std::function<void()> onComplete);
 
     Engine::Handle<Engine::Button> button;
     Engine::Handle<ShowObject> showButton;
-    Engine::Handle<Components::Timer> idleTimer;
-    Engine::Handle<PressButtonTip> tip;
+
+protected:
+    void RunTip(PressButtonTip& shown) override { shown.Run(); }
+    void StopWaiting() override;
 
 private:
     void Listen();
     void Clicked();
-    void StopWaiting();
     bool listening_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "game/minigames/icecream/customer_behaviour.h"
 #include "game/scenes/player.h"
 #include "game/scenes/scenes.h"
+#include "game/toolkit/records.h"
 
 namespace Game::IceCream {
 
@@ -20,29 +21,6 @@ using Engine::WaitForSeconds;
 
 std::string Where(const Engine::Component& c) {
     return "IceCreamController on '" + c.gameObject()->name() + "'";
-}
-
-// The tap tip's settings as one scene-data record (the tip itself cannot be copied).
-Engine::RecordListAccess TipRecord(Tutorials::TapTip& tip) {
-    Engine::RecordListAccess access;
-    access.list = &tip;
-    access.size = [](const void*) -> std::size_t { return 1; };
-    access.reset = [](void* t, std::size_t) {
-        auto& tip = *static_cast<Tutorials::TapTip*>(t);
-        tip.IdleTime = tip.HidenTime = 0;
-        tip.Loops = 0;
-        tip.ScaleMultiplier = 1;
-        tip.offset = {};
-    };
-    access.visit = [](void* t, std::size_t, Engine::FieldVisitor& v) {
-        auto& tip = *static_cast<Tutorials::TapTip*>(t);
-        v.Field("IdleTime", tip.IdleTime);
-        v.Field("HidenTime", tip.HidenTime);
-        v.Field("Loops", tip.Loops);
-        v.Field("ScaleMultiplier", tip.ScaleMultiplier);
-        v.Field("offset", tip.offset);
-    };
-    return access;
 }
 
 }  // namespace
@@ -101,7 +79,7 @@ std::shared_ptr<Engine::TrackEntry> IceCreamController::Seller::SetAnimation(std
 void IceCreamController::VisitFields(Engine::FieldVisitor& v) {
     v.Field("maxGameLoops", maxGameLoops);
     v.Field("progressIndicator", progressIndicator);
-    v.RecordList("selectCaseTip", TipRecord(selectCaseTip));
+    v.RecordList("selectCaseTip", Tutorials::TipRecord(selectCaseTip));
     v.RecordList("seller", OneRecord(seller));
     v.Field("awaibleItems", awaibleItems);
     v.Field("customerHolder", customerHolder);

@@ -1,5 +1,5 @@
 // The plain records of the ice-cream scene: one ice cream on offer with its tray and one
-// possible customer; OneRecord lets scene data write a single record as a one-element list.
+// possible customer.
 #pragma once
 
 #include <memory>
@@ -50,20 +50,5 @@ struct Character {
         return a.skeletonAnimation == b.skeletonAnimation;
     }
 };
-
-}  // namespace Game::IceCream
-
-namespace Game::IceCream {
-
-// A single record as scene data's one-element list of records.
-template <Engine::FieldRecord R>
-Engine::RecordListAccess OneRecord(R& record) {
-    Engine::RecordListAccess access;
-    access.list = &record;
-    access.size = [](const void*) -> std::size_t { return 1; };
-    access.reset = [](void* r, std::size_t) { *static_cast<R*>(r) = R{}; };
-    access.visit = [](void* r, std::size_t, Engine::FieldVisitor& v) { static_cast<R*>(r)->VisitFields(v); };
-    return access;
-}
 
 }  // namespace Game::IceCream

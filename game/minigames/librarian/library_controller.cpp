@@ -11,6 +11,7 @@
 #include "framework/utility/utils.h"
 #include "game/minigames/librarian/character_animation.h"
 #include "game/scenes/scenes.h"
+#include "game/toolkit/records.h"
 
 namespace Game::Librarian {
 

@@ -83,15 +83,4 @@ struct Book {
     }
 };
 
-// A single record as scene data's one-element list of records.
-template <Engine::FieldRecord R>
-Engine::RecordListAccess OneRecord(R& record) {
-    Engine::RecordListAccess access;
-    access.list = &record;
-    access.size = [](const void*) -> std::size_t { return 1; };
-    access.reset = [](void* r, std::size_t) { *static_cast<R*>(r) = R{}; };
-    access.visit = [](void* r, std::size_t, Engine::FieldVisitor& v) { static_cast<R*>(r)->VisitFields(v); };
-    return access;
-}
-
 }  // namespace Game::Librarian

@@ -5,7 +5,6 @@
 
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
-#include "game/tutorials/primitives.h"
 
 namespace Game::Librarian {
 
@@ -95,48 +94,12 @@ void TouchShelf::StopWaiting() {
 
 // FindShelfTip
 
-void FindShelfTip::VisitFields(Engine::FieldVisitor& v) {
-    v.Field("tapRepeats", tapRepeats);
-    v.Field("hidenTime", hidenTime);
-}
-
-void FindShelfTip::OnDisable() {
-    Stop();
-    RoutineHost::OnDisable();
-}
-
-void FindShelfTip::OnDestroy() {
-    Stop();
-    RoutineHost::OnDestroy();
-}
-
 void FindShelfTip::Run(Engine::Transform* at) {
     Stop();
     target = Engine::Handle<Engine::Transform>(at);
     if (!at) return;
-    auto tap = std::make_shared<::Tap>(at->position(), false);
-    tap->SetLoops(-1);
-    tutorial = std::make_unique<Kormo_Tutorials::FingerTutorial>(tap);
-    tutorial->Play();
-    if (gameObject()->activeInHierarchy()) tutorialRoutine = StartCoroutine(Blink());
-}
-
-void FindShelfTip::Stop() {
-    StopCoroutine(tutorialRoutine);
-    tutorialRoutine = {};
-    if (tutorial) tutorial->Stop();
-    tutorial.reset();
-}
-
-Engine::Routine FindShelfTip::Blink() {
-    for (;;) {
-        co_yield Engine::WaitForSeconds(Kormo_Tutorials::FingerUtils::TAP_ANIM_LENGTH *
-                                        static_cast<float>(tapRepeats));
-        if (tutorial) tutorial->Hide();
-        co_yield Engine::WaitForSeconds(hidenTime);
-        if (tutorial) tutorial->Show();
-        co_yield nullptr;
-    }
+    MakeFinger(at->position());
+    PlayFinger();
 }
 
 }  // namespace Game::Librarian

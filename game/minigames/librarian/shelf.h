@@ -15,7 +15,7 @@
 #include "game/toolkit/pointer_input.h"
 #include "game/toolkit/sound_components.h"
 #include "game/toolkit/timers.h"
-#include "game/tutorials/finger.h"
+#include "game/tutorials/blinking_tap.h"
 
 namespace Game::Librarian {
 
@@ -67,27 +67,12 @@ private:
 
 // The idle tip of the shelf choice: a finger tapping the shelf, shown for tapRepeats taps,
 // hidden for hidenTime, again, until stopped.
-class FindShelfTip : public Engine::RoutineHost {
+class FindShelfTip : public Tutorials::BlinkingTapTip {
     ENGINE_COMPONENT_NAMED(FindShelfTip, "Game.Librarian.FindShelfTip")
-    void VisitFields(Engine::FieldVisitor& visitor) override;
-    // The finger never outlives the tip's object or its leaving the scene.
-    void OnDisable() override;
-    void OnDestroy() override;
-
     // At the target's position at this moment; a running tip is stopped first.
     void Run(Engine::Transform* target);
-    void Stop();
-    bool isRunning() const { return tutorialRoutine.IsRunning(); }
-
-    int tapRepeats = 2;
-    float hidenTime = 2;
 
     Engine::Handle<Engine::Transform> target;
-    std::unique_ptr<Kormo_Tutorials::FingerTutorial> tutorial;
-    Engine::Coroutine tutorialRoutine;
-
-private:
-    Engine::Routine Blink();
 };
 
 }  // namespace Game::Librarian

@@ -96,11 +96,10 @@ void CompletionList::Call() {
 
 // The cutscenes.
 
-void PilotStartCutscene::VisitFields(Engine::FieldVisitor& v) {
+void FlightCutscene::VisitFields(Engine::FieldVisitor& v) {
     v.Field("cutsceneHandler", cutsceneHandler);
     v.Field("player", player);
     v.Field("playerAnimationTime", playerAnimationTime);
-    v.Field("playerPathResolution", playerPathResolution);
     v.Field("playerPath", playerPath);
     v.Field("cameraTransform", cameraTransform);
     v.Field("cameraMoveTo", cameraMoveTo);
@@ -110,69 +109,54 @@ void PilotStartCutscene::VisitFields(Engine::FieldVisitor& v) {
     v.Field("objectsToDisable", objectsToDisable);
 }
 
-void PilotStartCutscene::Run(Engine::Action callback) {
+void FlightCutscene::Begin(Engine::Action callback) {
     onComplete.Add(std::move(callback));
     running_ = true;
     if (cutsceneHandler) cutsceneHandler->Handle(*this);
-    Engine::Handle<PilotStartCutscene> self(this);
+}
+
+void FlightCutscene::Fly(int resolution) {
+    Engine::Handle<FlightCutscene> self(this);
     sequence =
-        Flight(gameObject(), player.Get(), playerPath, playerAnimationTime, playerPathResolution,
-               cameraTransform.Get(), cameraMoveTo.Get(), cameraAnimationTime, cameraAnimationDelay, [self] {
+        Flight(gameObject(), player.Get(), playerPath, playerAnimationTime, resolution, cameraTransform.Get(),
+               cameraMoveTo.Get(), cameraAnimationTime, cameraAnimationDelay, [self] {
                    if (self) self->Finish();
                });
 }
 
-void PilotStartCutscene::Skip() {
+void FlightCutscene::SwitchObjects() {
+    SetActiveAll(objectsToDisable, false);
+    SetActiveAll(objectsToEnable, true);
+}
+
+void FlightCutscene::Skip() {
     if (!running_) return;
     sequence.Kill(true);
     // A sequence with nothing in it may have ended already.
     if (running_) Finish();
 }
 
-void PilotStartCutscene::Finish() {
+void FlightCutscene::Finish() {
     if (!running_) return;
     running_ = false;
-    SetActiveAll(objectsToDisable, false);
-    SetActiveAll(objectsToEnable, true);
+    Flown();
     onComplete.Call();
 }
 
-void PilotEndCutscene::VisitFields(Engine::FieldVisitor& v) {
-    v.Field("cutsceneHandler", cutsceneHandler);
-    v.Field("player", player);
-    v.Field("playerAnimationTime", playerAnimationTime);
-    v.Field("playerPath", playerPath);
-    v.Field("cameraTransform", cameraTransform);
-    v.Field("cameraMoveTo", cameraMoveTo);
-    v.Field("cameraAnimationTime", cameraAnimationTime);
-    v.Field("cameraAnimationDelay", cameraAnimationDelay);
-    v.Field("objectsToEnable", objectsToEnable);
-    v.Field("objectsToDisable", objectsToDisable);
+void PilotStartCutscene::VisitFields(Engine::FieldVisitor& v) {
+    FlightCutscene::VisitFields(v);
+    v.Field("playerPathResolution", playerPathResolution);
+}
+
+void PilotStartCutscene::Run(Engine::Action callback) {
+    Begin(std::move(callback));
+    Fly(playerPathResolution);
 }
 
 void PilotEndCutscene::Run(Engine::Action callback) {
-    onComplete.Add(std::move(callback));
-    running_ = true;
-    if (cutsceneHandler) cutsceneHandler->Handle(*this);
-    SetActiveAll(objectsToDisable, false);
-    SetActiveAll(objectsToEnable, true);
-    Engine::Handle<PilotEndCutscene> self(this);
-    sequence = Flight(gameObject(), player.Get(), playerPath, playerAnimationTime, 10, cameraTransform.Get(),
-                      cameraMoveTo.Get(), cameraAnimationTime, cameraAnimationDelay, [self] {
-                          if (self) self->Finish();
-                      });
-}
-
-void PilotEndCutscene::Skip() {
-    if (!running_) return;
-    sequence.Kill(true);
-    if (running_) Finish();
-}
-
-void PilotEndCutscene::Finish() {
-    if (!running_) return;
-    running_ = false;
-    onComplete.Call();
+    Begin(std::move(callback));
+    SwitchObjects();
+    Fly(10);
 }
 
 // Interface in and out.

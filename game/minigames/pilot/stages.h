@@ -68,18 +68,18 @@ private:
     std::vector<Engine::Action> actions_;
 };
 
-// The plane flies in along a path while the camera moves to its place; then objects switch.
-class PilotStartCutscene : public PilotStage, public ICutscene {
-    ENGINE_COMPONENT_NAMED(PilotStartCutscene, "Game.Pilot.PilotStartCutscene")
+// The two cutscenes' shared part: the plane flies along a path while the camera moves to its
+// place after a delay; the cutscene handler can skip the flight to its end, and the completion
+// actions run once when it is over.
+class FlightCutscene : public PilotStage, public ICutscene {
+public:
     void VisitFields(Engine::FieldVisitor& visitor) override;
-    void Run(Engine::Action onComplete) override;
     void Skip() override;
     void OnComplete(Engine::Action action) override { onComplete.Add(std::move(action)); }
 
     Engine::Handle<CutsceneHandler> cutsceneHandler;
     Engine::Handle<Engine::Transform> player;
     float playerAnimationTime = 3;
-    int playerPathResolution = 10;
     std::vector<Engine::Handle<Engine::Transform>> playerPath;
     Engine::Handle<Engine::Transform> cameraTransform;
     Engine::Handle<Engine::Transform> cameraMoveTo;
@@ -89,36 +89,37 @@ class PilotStartCutscene : public PilotStage, public ICutscene {
     std::vector<Engine::Handle<Engine::GameObject>> objectsToDisable;
     Engine::Sequence sequence;
     CompletionList onComplete;
+
+protected:
+    // Keeps the callback and hands the cutscene to the handler.
+    void Begin(Engine::Action callback);
+    // Starts the flight, `resolution` points per path segment.
+    void Fly(int resolution);
+    void SwitchObjects();
+    // Once the flight is over, before the completion actions.
+    virtual void Flown() {}
 
 private:
     void Finish();
     bool running_ = false;
 };
 
-// The same flight and camera move at the end; the objects switch before it moves.
-class PilotEndCutscene : public PilotStage, public ICutscene {
-    ENGINE_COMPONENT_NAMED(PilotEndCutscene, "Game.Pilot.PilotEndCutscene")
+// The plane flies in and the camera moves to its place; then objects switch.
+class PilotStartCutscene : public FlightCutscene {
+    ENGINE_COMPONENT_NAMED(PilotStartCutscene, "Game.Pilot.PilotStartCutscene")
     void VisitFields(Engine::FieldVisitor& visitor) override;
     void Run(Engine::Action onComplete) override;
-    void Skip() override;
-    void OnComplete(Engine::Action action) override { onComplete.Add(std::move(action)); }
 
-    Engine::Handle<CutsceneHandler> cutsceneHandler;
-    Engine::Handle<Engine::Transform> player;
-    float playerAnimationTime = 3;
-    std::vector<Engine::Handle<Engine::Transform>> playerPath;
-    Engine::Handle<Engine::Transform> cameraTransform;
-    Engine::Handle<Engine::Transform> cameraMoveTo;
-    float cameraAnimationTime = 2;
-    float cameraAnimationDelay = 0;
-    std::vector<Engine::Handle<Engine::GameObject>> objectsToEnable;
-    std::vector<Engine::Handle<Engine::GameObject>> objectsToDisable;
-    Engine::Sequence sequence;
-    CompletionList onComplete;
+    int playerPathResolution = 10;
 
-private:
-    void Finish();
-    bool running_ = false;
+protected:
+    void Flown() override { SwitchObjects(); }
+};
+
+// The same flight and camera move at the end; the objects switch before it moves.
+class PilotEndCutscene : public FlightCutscene {
+    ENGINE_COMPONENT_NAMED(PilotEndCutscene, "Game.Pilot.PilotEndCutscene")
+    void Run(Engine::Action onComplete) override;
 };
 
 // Shows the interface items one after the other, each with the sound.

@@ -9,7 +9,6 @@
 #include "engine/physics/body_tween.h"
 #include "framework/utility/utils.h"
 #include "game/toolkit/tween_utils.h"
-#include "game/tutorials/primitives.h"
 
 namespace Game::Pilot {
 
@@ -312,18 +311,7 @@ void PilotActionStageTip::VisitFields(Engine::FieldVisitor& v) {
     v.Field("bottom", bottom);
     v.Field("buttonUp", buttonUp);
     v.Field("buttonDown", buttonDown);
-    v.Field("tapRepeats", tapRepeats);
-    v.Field("hidenTime", hidenTime);
-}
-
-void PilotActionStageTip::OnDisable() {
-    Stop();
-    RoutineHost::OnDisable();
-}
-
-void PilotActionStageTip::OnDestroy() {
-    Stop();
-    RoutineHost::OnDestroy();
+    BlinkingTapTip::VisitFields(v);
 }
 
 void PilotActionStageTip::Run() {
@@ -338,34 +326,17 @@ void PilotActionStageTip::Run() {
         button = buttonDown.Get();
     if (!button) return;
     CreateTutorial(button);
-    if (tutorial) tutorial->Play();
-    if (gameObject()->activeInHierarchy()) tutorialRoutine = StartCoroutine(Blink());
+    PlayFinger();
 }
 
 void PilotActionStageTip::CreateTutorial(Engine::RectTransform* target) {
     pointed_ = Engine::Handle<Engine::RectTransform>(target);
-    auto tap = std::make_shared<::Tap>(target ? target->position() : Engine::Vector3{}, false);
-    tap->SetLoops(-1);
-    tutorial = std::make_unique<Kormo_Tutorials::FingerTutorial>(tap);
+    MakeFinger(target ? target->position() : Engine::Vector3{});
 }
 
 void PilotActionStageTip::Stop() {
-    StopCoroutine(tutorialRoutine);
-    tutorialRoutine = {};
-    if (tutorial) tutorial->Stop();
-    tutorial.reset();
+    BlinkingTapTip::Stop();
     pointed_.Reset();
-}
-
-Engine::Routine PilotActionStageTip::Blink() {
-    for (;;) {
-        co_yield Engine::WaitForSeconds(Kormo_Tutorials::FingerUtils::TAP_ANIM_LENGTH *
-                                        static_cast<float>(tapRepeats));
-        if (tutorial) tutorial->Hide();
-        co_yield Engine::WaitForSeconds(hidenTime);
-        if (tutorial) tutorial->Show();
-        co_yield nullptr;
-    }
 }
 
 }  // namespace Game::Pilot

@@ -16,7 +16,7 @@
 #include "engine/tween/tween.h"
 #include "game/minigames/pilot/flight.h"
 #include "game/toolkit/timers.h"
-#include "game/tutorials/finger.h"
+#include "game/tutorials/blinking_tap.h"
 
 namespace Game::Pilot {
 
@@ -176,18 +176,16 @@ class Traffic : public Engine::Component {
 
 // The idle tip of the flight: a finger taps the button that leads away from the waiting
 // plane for tapRepeats taps, hides for hidenTime, and again, until stopped.
-class PilotActionStageTip : public Engine::RoutineHost {
+class PilotActionStageTip : public Tutorials::BlinkingTapTip {
     ENGINE_COMPONENT_NAMED(PilotActionStageTip, "Game.Pilot.PilotActionStageTip")
     void VisitFields(Engine::FieldVisitor& visitor) override;
-    void OnDisable() override;
-    void OnDestroy() override;
 
     // Chooses the button once (middle line: either, drawn at random) and starts the finger;
     // a running tip is stopped first.
     void Run();
-    void Stop();
+    // Also forgets the button.
+    void Stop() override;
     void CreateTutorial(Engine::RectTransform* target);
-    bool isRunning() const { return tutorialRoutine.IsRunning(); }
     // The button the running tip points at.
     Engine::RectTransform* pointed() const { return pointed_.Get(); }
 
@@ -197,13 +195,8 @@ class PilotActionStageTip : public Engine::RoutineHost {
     Engine::Handle<Line> bottom;
     Engine::Handle<Engine::RectTransform> buttonUp;
     Engine::Handle<Engine::RectTransform> buttonDown;
-    int tapRepeats = 2;
-    float hidenTime = 2;
-    std::unique_ptr<Kormo_Tutorials::FingerTutorial> tutorial;
-    Engine::Coroutine tutorialRoutine;
 
 private:
-    Engine::Routine Blink();
     Engine::Handle<Engine::RectTransform> pointed_;
 };
 

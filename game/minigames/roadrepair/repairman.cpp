@@ -13,6 +13,33 @@ Engine::Handle<Engine::Object> Owner(Engine::Component& c) {
     return Engine::Handle<Engine::Object>(c.gameObject());
 }
 
+// The drill on or off (`active`) after `switchDelay`, its sorting order set to the stage's
+// `order` after changeSortingOrderDelay, and `done` after `seconds`: independent delays on
+// real time, dropped when the stage's object is destroyed.
+template <class Stage>
+void SwitchDrill(Stage& stage, bool active, float switchDelay, int Stage::*order, float seconds,
+                 std::function<void()> done) {
+    Engine::Handle<Stage> self(&stage);
+    Engine::Tween::DelayedCall(
+        switchDelay,
+        [self, active] {
+            if (self && self->drillObject) self->drillObject->SetActive(active);
+        },
+        true, stage.gameObject());
+    Engine::Tween::DelayedCall(
+        stage.changeSortingOrderDelay,
+        [self, order] {
+            if (self && self->drillSortingGroup) self->drillSortingGroup->sortingOrder = self.Get()->*order;
+        },
+        true, stage.gameObject());
+    Engine::Tween::DelayedCall(
+        seconds,
+        [done = std::move(done)] {
+            if (done) done();
+        },
+        true, stage.gameObject());
+}
+
 }  // namespace
 
 void RepairmanAnimationController::VisitFields(Engine::FieldVisitor& v) {
@@ -40,25 +67,7 @@ void ShowDrill::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void ShowDrill::Show(std::function<void()> onComplete) {
-    Engine::Handle<ShowDrill> self(this);
-    Engine::Tween::DelayedCall(
-        enableDrillDelay,
-        [self] {
-            if (self && self->drillObject) self->drillObject->SetActive(true);
-        },
-        true, gameObject());
-    Engine::Tween::DelayedCall(
-        changeSortingOrderDelay,
-        [self] {
-            if (self && self->drillSortingGroup) self->drillSortingGroup->sortingOrder = self->visibleOrder;
-        },
-        true, gameObject());
-    Engine::Tween::DelayedCall(
-        showTime,
-        [done = std::move(onComplete)] {
-            if (done) done();
-        },
-        true, gameObject());
+    SwitchDrill(*this, true, enableDrillDelay, &ShowDrill::visibleOrder, showTime, std::move(onComplete));
 }
 
 void HideDrill::VisitFields(Engine::FieldVisitor& v) {
@@ -71,25 +80,7 @@ void HideDrill::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void HideDrill::Hide(std::function<void()> onComplete) {
-    Engine::Handle<HideDrill> self(this);
-    Engine::Tween::DelayedCall(
-        disableDrillDelay,
-        [self] {
-            if (self && self->drillObject) self->drillObject->SetActive(false);
-        },
-        true, gameObject());
-    Engine::Tween::DelayedCall(
-        changeSortingOrderDelay,
-        [self] {
-            if (self && self->drillSortingGroup) self->drillSortingGroup->sortingOrder = self->hidenOrder;
-        },
-        true, gameObject());
-    Engine::Tween::DelayedCall(
-        hideTime,
-        [done = std::move(onComplete)] {
-            if (done) done();
-        },
-        true, gameObject());
+    SwitchDrill(*this, false, disableDrillDelay, &HideDrill::hidenOrder, hideTime, std::move(onComplete));
 }
 
 void Repairman::VisitFields(Engine::FieldVisitor& v) {

@@ -26,7 +26,7 @@ void CleanerSceneController::VisitFields(Engine::FieldVisitor& v) {
     v.Field("endGameFadeTime", endGameFadeTime);
     v.Field("dirtPrefab", dirtPrefab);
     v.Field("stages", stages);
-    v.RecordList("selectWindowTip", TapTipRecord(selectWindowTip));
+    v.RecordList("selectWindowTip", Tutorials::TipRecord(selectWindowTip));
     v.Field("windows", windows);
     v.Field("_camera", _camera);
     v.Field("gameProgress", gameProgress);

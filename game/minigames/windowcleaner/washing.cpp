@@ -25,50 +25,6 @@ std::span<const Engine::EnumValue> BubbleStateValues() {
     return kBubbleStates;
 }
 
-Engine::RecordListAccess DragTipRecord(Tutorials::DragTip& tip) {
-    Engine::RecordListAccess access;
-    access.list = &tip;
-    access.size = [](const void*) -> std::size_t { return 1; };
-    access.reset = [](void* t, std::size_t) {
-        auto& tip = *static_cast<Tutorials::DragTip*>(t);
-        tip.IdleTime = tip.HidenTime = 0;
-        tip.Loops = 0;
-        tip.ScaleMultiplier = 1;
-        tip.dragDuration = 1;
-    };
-    access.visit = [](void* t, std::size_t, Engine::FieldVisitor& v) {
-        auto& tip = *static_cast<Tutorials::DragTip*>(t);
-        v.Field("IdleTime", tip.IdleTime);
-        v.Field("HidenTime", tip.HidenTime);
-        v.Field("Loops", tip.Loops);
-        v.Field("ScaleMultiplier", tip.ScaleMultiplier);
-        v.Field("dragDuration", tip.dragDuration);
-    };
-    return access;
-}
-
-Engine::RecordListAccess TapTipRecord(Tutorials::TapTip& tip) {
-    Engine::RecordListAccess access;
-    access.list = &tip;
-    access.size = [](const void*) -> std::size_t { return 1; };
-    access.reset = [](void* t, std::size_t) {
-        auto& tip = *static_cast<Tutorials::TapTip*>(t);
-        tip.IdleTime = tip.HidenTime = 0;
-        tip.Loops = 0;
-        tip.ScaleMultiplier = 1;
-        tip.offset = {};
-    };
-    access.visit = [](void* t, std::size_t, Engine::FieldVisitor& v) {
-        auto& tip = *static_cast<Tutorials::TapTip*>(t);
-        v.Field("IdleTime", tip.IdleTime);
-        v.Field("HidenTime", tip.HidenTime);
-        v.Field("Loops", tip.Loops);
-        v.Field("ScaleMultiplier", tip.ScaleMultiplier);
-        v.Field("offset", tip.offset);
-    };
-    return access;
-}
-
 // BubbleWash
 
 void BubbleWash::VisitFields(Engine::FieldVisitor& v) {
@@ -384,7 +340,7 @@ void WashingStage::VisitFields(Engine::FieldVisitor& v) {
     v.Field("onStart", onStart);
     v.Field("onComplete", onComplete);
     v.Field("onProgressChanged", onProgressChanged);
-    v.RecordList("tip", DragTipRecord(tip));
+    v.RecordList("tip", Tutorials::TipRecord(tip));
     v.Field("fingerScale", fingerScale);
     v.Field("dragPath", dragPath);
     v.Field("acrtiveBubbleState", acrtiveBubbleState, BubbleStateValues());

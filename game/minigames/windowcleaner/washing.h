@@ -283,8 +283,4 @@ public:
     void Run() override;
 };
 
-// The tip's settings as one scene-data record (a tip cannot be copied).
-Engine::RecordListAccess DragTipRecord(Tutorials::DragTip& tip);
-Engine::RecordListAccess TapTipRecord(Tutorials::TapTip& tip);
-
 }  // namespace Game::Cleaner

@@ -19,7 +19,7 @@
 #include "framework/testing/test_boot.h"
 #include "game/tutorials/finger.h"
 #include "game/tutorials/primitives.h"
-#include "game/tutorials/tutorials_types.h"
+#include "game/tutorials/tests/finger_boot.h"
 
 using namespace Engine;
 using Kormo_Tutorials::Finger;
@@ -29,27 +29,7 @@ using Kormo_Tutorials::FingerUtils;
 
 namespace {
 
-class FingerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Kormo::Testing::TestBootDef def;
-        def.afterFirstScene = false;
-        def.registerTypes = Game::Tutorials::RegisterTutorialTypes;
-        def.step = 0.01;
-        boot = std::make_unique<Kormo::Testing::TestBoot>(def);
-    }
-    void TearDown() override {
-        boot.reset();
-        Platform::Reset();
-    }
-    Testing::Harness& harness() { return boot->harness(); }
-    static int Occupied() {
-        int n = 0;
-        for (Finger* f : FingerManager::Fingers()) n += f->isAvaliable() ? 0 : 1;
-        return n;
-    }
-    std::unique_ptr<Kormo::Testing::TestBoot> boot;
-};
+using FingerTest = Game::Tutorials::Testing::FingerBootTest;
 
 TEST_F(FingerTest, ClipLengthsComeFromTheRigAndFingersLiveOnThePersistentObject) {
     Finger* finger = FingerManager::GetAvaliableFinger();

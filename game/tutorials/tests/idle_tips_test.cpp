@@ -16,8 +16,8 @@
 #include "engine/testing/harness.h"
 #include "framework/testing/test_boot.h"
 #include "game/tutorials/finger.h"
+#include "game/tutorials/tests/finger_boot.h"
 #include "game/tutorials/tips.h"
-#include "game/tutorials/tutorials_types.h"
 
 using namespace Engine;
 using Game::Tutorials::FingerTip;
@@ -29,28 +29,13 @@ using Kormo_Tutorials::FingerUtils;
 
 namespace {
 
-class TipTest : public ::testing::Test {
+class TipTest : public Game::Tutorials::Testing::FingerBootTest {
 protected:
     void SetUp() override {
-        Kormo::Testing::TestBootDef def;
-        def.afterFirstScene = false;
-        def.registerTypes = Game::Tutorials::RegisterTutorialTypes;
-        def.step = 0.01;
-        boot = std::make_unique<Kormo::Testing::TestBoot>(def);
+        FingerBootTest::SetUp();
         // The pool reads the clip lengths on first use; the timings below need them.
         FingerManager::GetAvaliableFinger()->Release();
     }
-    void TearDown() override {
-        Time::SetTimeScale(1);
-        boot.reset();
-    }
-    Testing::Harness& harness() { return boot->harness(); }
-    static int Occupied() {
-        int n = 0;
-        for (Finger* f : FingerManager::Fingers()) n += f->isAvaliable() ? 0 : 1;
-        return n;
-    }
-    std::unique_ptr<Kormo::Testing::TestBoot> boot;
 };
 
 // When the tip shows and hides, in seconds since the start.

@@ -29,14 +29,9 @@
 #include "framework/testing/tone_storage.h"
 #include "game/minigames/astronaut/astronaut_controller.h"
 #include "game/minigames/astronaut/astronaut_types.h"
-#include "game/scenes/scenes_types.h"
-#include "game/shell/shell_ui_types.h"
 #include "game/testing/minigame_boot.h"
-#include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
-#include "game/toolkit/toolkit_types.h"
 #include "game/tutorials/finger.h"
-#include "game/tutorials/tutorials_types.h"
 
 namespace {
 
@@ -70,12 +65,7 @@ class RecordingSound : public Game::SoundBase {
 };
 
 void RegisterTypes() {
-    Game::RegisterToolkitTypes();
-    Game::RegisterMotionTypes();
-    Game::RegisterSoundTypes();
-    Game::Tutorials::RegisterTutorialTypes();
-    Game::RegisterScenesTypes();
-    Game::RegisterShellUITypes();
+    Game::Testing::RegisterSharedGameTypes();
     RegisterAstronautTypes();
 }
 

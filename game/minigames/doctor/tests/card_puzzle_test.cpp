@@ -20,38 +20,21 @@
 #include "framework/testing/test_boot.h"
 #include "game/minigames/doctor/card_puzzle.h"
 #include "game/minigames/doctor/doctor_types.h"
-#include "game/scenes/scenes_types.h"
-#include "game/shell/shell_ui_types.h"
 #include "game/testing/minigame_boot.h"
-#include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
-#include "game/toolkit/toolkit_types.h"
 #include "game/tutorials/finger.h"
-#include "game/tutorials/tutorials_types.h"
 
 namespace {
 
 using Engine::GameObject;
 using Engine::Vector3;
+using Game::Testing::CountingSound;
 using namespace Game::Doctor;
 
 constexpr const char* kPictures[] = {"Bone", "Tooth", "Heart", "Brain"};
 
-// Counts its plays.
-class CountingSound : public Game::SoundBase {
-    ENGINE_COMPONENT_NAMED(CountingSound, "Test.Doctor.CountingSound")
-    void Play() override { ++plays; }
-    void Stop() override {}
-    int plays = 0;
-};
-
 void RegisterTypes() {
-    Game::RegisterToolkitTypes();
-    Game::RegisterMotionTypes();
-    Game::RegisterSoundTypes();
-    Game::Tutorials::RegisterTutorialTypes();
-    Game::RegisterScenesTypes();
-    Game::RegisterShellUITypes();
+    Game::Testing::RegisterSharedGameTypes();
     RegisterDoctorTypes();
 }
 

@@ -26,49 +26,25 @@
 #include "game/minigames/fireman/fireman_types.h"
 #include "game/minigames/fireman/pipes.h"
 #include "game/minigames/fireman/stages.h"
-#include "game/scenes/scenes_types.h"
-#include "game/shell/shell_ui_types.h"
 #include "game/testing/minigame_boot.h"
-#include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
-#include "game/toolkit/toolkit_types.h"
-#include "game/tutorials/tutorials_types.h"
 
 namespace {
 
 using Engine::GameObject;
 using Engine::Vector3;
+using Game::Testing::CountingSound;
 using namespace Game::Fireman;
 
 constexpr double kStep = 1.0 / 30.0;
 
-// Counts its plays and stops and tells whether it is playing.
-class CountingSound : public Game::SoundBase {
-    ENGINE_COMPONENT_NAMED(CountingSound, "Test.FiremanCountingSound")
-    void Play() override {
-        ++plays;
-        playing = true;
-    }
-    void Stop() override { playing = false; }
-    int plays = 0;
-    bool playing = false;
-};
-
 void RegisterTypes() {
-    Game::RegisterToolkitTypes();
-    Game::RegisterMotionTypes();
-    Game::RegisterSoundTypes();
-    Game::Tutorials::RegisterTutorialTypes();
-    Game::RegisterScenesTypes();
-    Game::RegisterShellUITypes();
+    Game::Testing::RegisterSharedGameTypes();
     RegisterFiremanTypes();
 }
 
 std::shared_ptr<const Engine::SkeletonData> FiremanRig() {
-    return Engine::SkeletonData::Parse(
-        R"({"bones": [{"name": "root"}], "animations": [{"name": "run", "duration": 0.5},
-            {"name": "spray", "duration": 0.5}, {"name": "idle", "duration": 0.5}]})",
-        "fireman rig");
+    return Game::Testing::ClipRig({"run", "spray", "idle"}, 0.5f, "fireman rig");
 }
 
 struct StreetDef {

@@ -22,12 +22,8 @@
 #include "game/minigames/icecream/icecream_controller.h"
 #include "game/minigames/icecream/icecream_types.h"
 #include "game/scenes/player.h"
-#include "game/scenes/scenes_types.h"
-#include "game/shell/shell_ui_types.h"
 #include "game/testing/minigame_boot.h"
 #include "game/toolkit/sound_components.h"
-#include "game/toolkit/toolkit_types.h"
-#include "game/tutorials/tutorials_types.h"
 
 namespace {
 
@@ -44,23 +40,15 @@ constexpr const char* kEffects[] = {"Icecream_stesps", "Icecream_zakaz", "Icecre
 constexpr const char* kPictures[] = {"Cone", "Sundae", "ShavedIce", "Puff", "Bubble", "Sparkle"};
 
 void RegisterTypes() {
-    Game::RegisterToolkitTypes();
-    Game::RegisterSoundTypes();
-    Game::Tutorials::RegisterTutorialTypes();
-    Game::RegisterScenesTypes();
-    Game::RegisterShellUITypes();
+    Game::Testing::RegisterSharedGameTypes();
     RegisterIceCreamTypes();
 }
 
 // Every clip the customers and the seller play, a quarter of a second each.
 std::shared_ptr<const Engine::SkeletonData> KidRig() {
-    std::string animations;
-    for (const char* clip : {"WalkFoot", "Idle", "GetIceCream", "Joy", "WalkFootIceCream", "HandUpShort",
-                             "librarian_give", "IdleSit", "IdleSitTalk", "SitLaugh"})
-        animations +=
-            std::string(animations.empty() ? "" : ",") + R"({"name": ")" + clip + R"(", "duration": 0.25})";
-    return Engine::SkeletonData::Parse(R"({"bones": [{"name": "root"}], "animations": [)" + animations + "]}",
-                                       "kid rig");
+    return Game::Testing::ClipRig({"WalkFoot", "Idle", "GetIceCream", "Joy", "WalkFootIceCream",
+                                   "HandUpShort", "librarian_give", "IdleSit", "IdleSitTalk", "SitLaugh"},
+                                  0.25f, "kid rig");
 }
 
 struct ShopDef {

@@ -28,14 +28,9 @@
 #include "game/minigames/librarian/librarian_types.h"
 #include "game/minigames/librarian/library_controller.h"
 #include "game/scenes/scenes.h"
-#include "game/scenes/scenes_types.h"
-#include "game/shell/shell_ui_types.h"
 #include "game/testing/minigame_boot.h"
-#include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
-#include "game/toolkit/toolkit_types.h"
 #include "game/tutorials/finger.h"
-#include "game/tutorials/tutorials_types.h"
 
 namespace {
 
@@ -43,6 +38,7 @@ using Engine::GameObject;
 using Engine::Vector3;
 using Game::CharacterID;
 using Game::PlayerCharacter;
+using Game::Testing::CountingSound;
 using namespace Game::Librarian;
 using Kormo::AudioController;
 using Kormo::StreamGroup;
@@ -55,33 +51,16 @@ constexpr CharacterID kKids[] = {CharacterID::Zumbel, CharacterID::Rhino, Charac
 constexpr const char* kEffects[] = {"Footsteps",      "Lib_book_in",  "Lib_book_take",
                                     "Lib_book_order", "Lib_book_out", "Joy"};
 
-// Counts its plays: the mistake sound of the shelf choice.
-class CountingSound : public Game::SoundBase {
-    ENGINE_COMPONENT_NAMED(CountingSound, "Test.CountingSound")
-    void Play() override { ++plays; }
-    void Stop() override {}
-    int plays = 0;
-};
-
 void RegisterTypes() {
-    Game::RegisterToolkitTypes();
-    Game::RegisterMotionTypes();
-    Game::RegisterSoundTypes();
-    Game::Tutorials::RegisterTutorialTypes();
-    Game::RegisterScenesTypes();
-    Game::RegisterShellUITypes();
+    Game::Testing::RegisterSharedGameTypes();
     RegisterLibrarianTypes();
 }
 
 // Every clip the kids and the librarian play, a quarter of a second each.
 std::shared_ptr<const Engine::SkeletonData> KidRig() {
-    std::string animations;
-    for (const char* clip : {"WalkFoot", "GetIceCream", "Idle", "Joy", "librarian_take", "librarian_give",
-                             "doctor_idle", "doctor_action"})
-        animations +=
-            std::string(animations.empty() ? "" : ",") + R"({"name": ")" + clip + R"(", "duration": 0.25})";
-    return Engine::SkeletonData::Parse(R"({"bones": [{"name": "root"}], "animations": [)" + animations + "]}",
-                                       "kid rig");
+    return Game::Testing::ClipRig({"WalkFoot", "GetIceCream", "Idle", "Joy", "librarian_take",
+                                   "librarian_give", "doctor_idle", "doctor_action"},
+                                  0.25f, "kid rig");
 }
 
 struct LibraryDef {

@@ -24,43 +24,25 @@
 #include "game/minigames/pilot/stages.h"
 #include "game/minigames/pilot/stars.h"
 #include "game/minigames/pilot/traffic.h"
-#include "game/scenes/scenes_types.h"
-#include "game/shell/shell_ui_types.h"
-#include "game/toolkit/motion_types.h"
+#include "game/testing/minigame_boot.h"
 #include "game/toolkit/sound_components.h"
-#include "game/toolkit/toolkit_types.h"
 #include "game/tutorials/finger.h"
-#include "game/tutorials/tutorials_types.h"
 
 namespace {
 
 using namespace Game::Pilot;
 using Kormo::SceneManagement::SceneLoaderBase;
 
-class PilotTest : public ::testing::Test {
+class PilotTest : public Game::Testing::SceneGameTest {
 protected:
+    PilotTest()
+        : SceneGameTest(
+              {.scenes = {{"Pilot", "Scenes/Pilot.json"}}, .registerTypes = RegisterPilotTypes, .seed = 11}) {
+    }
+
     void SetUp() override {
-        Kormo::Testing::TestBootDef def;
-        def.buildList = {
-            {"InitScene", ""}, {"MainMenu", ""}, {"SchoolRoom", ""}, {"Pilot", "Scenes/Pilot.json"}};
-        def.registerTypes = [] {
-            Kormo::Audio::RegisterAudioTypes();
-            Game::RegisterToolkitTypes();
-            Game::RegisterMotionTypes();
-            Game::RegisterSoundTypes();
-            Game::Tutorials::RegisterTutorialTypes();
-            Game::RegisterScenesTypes();
-            Game::RegisterShellUITypes();
-            RegisterPilotTypes();
-        };
-        boot = std::make_unique<Kormo::Testing::TestBoot>(def);
-        ASSERT_TRUE(boot->booted());
-        harness().StepFrames(1);
-        boot->FinishTransition();
-        Engine::Random::InitState(11);
-        SceneLoaderBase::SwitchToScene("Pilot", 0.02f);
-        boot->FinishTransition();
-        ASSERT_EQ(SceneLoaderBase::GetCurrentSceneName(), "Pilot") << harness().LogText();
+        SceneGameTest::SetUp();
+        if (HasFatalFailure()) return;
         player = Find("Player Plane")->GetComponent<PilotPlayer>();
         up = Find("Up Button")->GetComponent<Engine::Button>();
         down = Find("Down Button")->GetComponent<Engine::Button>();
@@ -71,16 +53,6 @@ protected:
         traffic = Find("Traffic")->GetComponent<Traffic>();
         stars = Find("Stars")->GetComponent<StarsController>();
         handler = Find("Skip Canvas/Skip Overlay")->GetComponent<Game::CutsceneHandler>();
-    }
-    void TearDown() override {
-        Engine::Time::SetTimeScale(1);
-        boot.reset();
-    }
-    Engine::Testing::Harness& harness() { return boot->harness(); }
-    Engine::GameObject* Find(const std::string& name) {
-        Engine::GameObject* o = harness().Find(name);
-        EXPECT_NE(o, nullptr) << "no object '" << name << "' in the scene";
-        return o;
     }
     // Steps until the buttons lesson waits for the first press.
     void ToTheLesson() {
@@ -111,7 +83,6 @@ protected:
         return std::string(up->interactable() ? "up" : "-") + "/" + (down->interactable() ? "down" : "-");
     }
 
-    std::unique_ptr<Kormo::Testing::TestBoot> boot;
     PilotPlayer* player = nullptr;
     Engine::Button* up = nullptr;
     Engine::Button* down = nullptr;

@@ -26,15 +26,10 @@
 #include "game/minigames/roadrepair/road_repair_types.h"
 #include "game/minigames/roadrepair/roll_pits.h"
 #include "game/scenes/scenes.h"
-#include "game/scenes/scenes_types.h"
 #include "game/shell/cutscene_handler.h"
-#include "game/shell/shell_ui_types.h"
 #include "game/testing/minigame_boot.h"
-#include "game/toolkit/motion_types.h"
 #include "game/toolkit/sound_components.h"
-#include "game/toolkit/toolkit_types.h"
 #include "game/tutorials/finger.h"
-#include "game/tutorials/tutorials_types.h"
 
 namespace {
 
@@ -49,12 +44,7 @@ constexpr const char* kSounds[] = {"Road_Drill",         "Road_Engine",      "Ro
                                    "Joy_Jingle"};
 
 void RegisterTypes() {
-    Game::RegisterToolkitTypes();
-    Game::RegisterMotionTypes();
-    Game::RegisterSoundTypes();
-    Game::Tutorials::RegisterTutorialTypes();
-    Game::RegisterScenesTypes();
-    Game::RegisterShellUITypes();
+    Game::Testing::RegisterSharedGameTypes();
     RegisterRoadRepairTypes();
 }
 
@@ -138,7 +128,6 @@ protected:
                                                                       << harness().LogText();
         }
     }
-
 };
 
 TEST_F(RoadRepairTest, TheWholeGamePlaysInTheChildsOrderRollsInTheDrawnOrderAndGoesBackToTheSchoolRoom) {

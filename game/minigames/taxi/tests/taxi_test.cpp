@@ -29,13 +29,9 @@
 #include "game/minigames/taxi/scene.h"
 #include "game/minigames/taxi/tasks.h"
 #include "game/minigames/taxi/taxi_types.h"
-#include "game/scenes/scenes_types.h"
-#include "game/shell/shell_ui_types.h"
-#include "game/toolkit/motion_types.h"
+#include "game/testing/minigame_boot.h"
 #include "game/toolkit/sound_components.h"
-#include "game/toolkit/toolkit_types.h"
 #include "game/tutorials/finger.h"
-#include "game/tutorials/tutorials_types.h"
 
 namespace {
 
@@ -46,33 +42,15 @@ std::string LaneName(Position p) {
     return p == Position::UP ? "UP" : p == Position::MIDDLE ? "MIDDLE" : "DOWN";
 }
 
-class TaxiTest : public ::testing::Test {
+class TaxiTest : public Game::Testing::SceneGameTest {
 protected:
+    TaxiTest()
+        : SceneGameTest({.scenes = {{"TaxiDriver", "Scenes/TaxiDriver.json"}, {"TaxiDriverEndCutScene", ""}},
+                         .registerTypes = RegisterTaxiTypes}) {}
+
     void SetUp() override {
-        Kormo::Testing::TestBootDef def;
-        def.buildList = {{"InitScene", ""},
-                         {"MainMenu", ""},
-                         {"SchoolRoom", ""},
-                         {"TaxiDriver", "Scenes/TaxiDriver.json"},
-                         {"TaxiDriverEndCutScene", ""}};
-        def.registerTypes = [] {
-            Kormo::Audio::RegisterAudioTypes();
-            Game::RegisterToolkitTypes();
-            Game::RegisterMotionTypes();
-            Game::RegisterSoundTypes();
-            Game::Tutorials::RegisterTutorialTypes();
-            Game::RegisterScenesTypes();
-            Game::RegisterShellUITypes();
-            RegisterTaxiTypes();
-        };
-        boot = std::make_unique<Kormo::Testing::TestBoot>(def);
-        ASSERT_TRUE(boot->booted());
-        harness().StepFrames(1);
-        boot->FinishTransition();
-        Engine::Random::InitState(7);
-        SceneLoaderBase::SwitchToScene("TaxiDriver", 0.02f);
-        boot->FinishTransition();
-        ASSERT_EQ(SceneLoaderBase::GetCurrentSceneName(), "TaxiDriver") << harness().LogText();
+        SceneGameTest::SetUp();
+        if (HasFatalFailure()) return;
         controller = Find("Scene Controller")->GetComponent<TaxiDriverSceneController>();
         taxi = Find("Taxi")->GetComponent<MainCarController>();
         road = Find("Road Traffic")->GetComponent<CarTrafficBehaviour>();
@@ -81,16 +59,6 @@ protected:
         handler = Find("Skip Canvas/Skip Overlay")->GetComponent<Game::CutsceneHandler>();
         score = Find("Score")->GetComponent<ScorePanel>();
         dashboard = Find("Dashboard Controls")->GetComponent<PlayerInputController>();
-    }
-    void TearDown() override {
-        Engine::Time::SetTimeScale(1);
-        boot.reset();
-    }
-    Engine::Testing::Harness& harness() { return boot->harness(); }
-    Engine::GameObject* Find(const std::string& name) {
-        Engine::GameObject* o = harness().Find(name);
-        EXPECT_NE(o, nullptr) << "no object '" << name << "' in the scene";
-        return o;
     }
     // Steps until the lesson waits for its first press.
     void ToTheLesson() {
@@ -166,7 +134,6 @@ protected:
         return beeps;
     }
 
-    std::unique_ptr<Kormo::Testing::TestBoot> boot;
     TaxiDriverSceneController* controller = nullptr;
     MainCarController* taxi = nullptr;
     CarTrafficBehaviour* road = nullptr;

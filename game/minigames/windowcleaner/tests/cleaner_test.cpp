@@ -25,48 +25,34 @@
 #include "game/minigames/pilot/pilot_types.h"
 #include "game/minigames/windowcleaner/cleaner_controller.h"
 #include "game/minigames/windowcleaner/cleaner_types.h"
-#include "game/scenes/scenes_types.h"
-#include "game/shell/shell_ui_types.h"
-#include "game/toolkit/motion_types.h"
+#include "game/testing/minigame_boot.h"
 #include "game/toolkit/sound_components.h"
-#include "game/toolkit/toolkit_types.h"
 #include "game/tutorials/finger.h"
-#include "game/tutorials/tutorials_types.h"
 
 namespace {
 
 using namespace Game::Cleaner;
 using Kormo::SceneManagement::SceneLoaderBase;
 
-class CleanerTest : public ::testing::Test {
+class CleanerTest : public Game::Testing::SceneGameTest {
 protected:
+    CleanerTest()
+        : SceneGameTest({.scenes = {{"CleanMaster", "Scenes/CleanMaster.json"}},
+                         .registerTypes =
+                             [] {
+                                 Game::Pilot::RegisterPilotTypes();
+                                 RegisterCleanerTypes();
+                             },
+                         .beforeLoad =
+                             [] {
+                                 if (!Kormo::AdsManager::smallBannerLifecycle())
+                                     Kormo::AdsManager::SetBannerLifecycle(
+                                         std::make_unique<Kormo::ADS::Core::BaseBannerLifecycle>());
+                             }}) {}
+
     void SetUp() override {
-        Kormo::Testing::TestBootDef def;
-        def.buildList = {{"InitScene", ""},
-                         {"MainMenu", ""},
-                         {"SchoolRoom", ""},
-                         {"CleanMaster", "Scenes/CleanMaster.json"}};
-        def.registerTypes = [] {
-            Kormo::Audio::RegisterAudioTypes();
-            Game::RegisterToolkitTypes();
-            Game::RegisterMotionTypes();
-            Game::RegisterSoundTypes();
-            Game::Tutorials::RegisterTutorialTypes();
-            Game::RegisterScenesTypes();
-            Game::RegisterShellUITypes();
-            Game::Pilot::RegisterPilotTypes();
-            RegisterCleanerTypes();
-        };
-        boot = std::make_unique<Kormo::Testing::TestBoot>(def);
-        ASSERT_TRUE(boot->booted());
-        harness().StepFrames(1);
-        boot->FinishTransition();
-        if (!Kormo::AdsManager::smallBannerLifecycle())
-            Kormo::AdsManager::SetBannerLifecycle(std::make_unique<Kormo::ADS::Core::BaseBannerLifecycle>());
-        Engine::Random::InitState(7);
-        SceneLoaderBase::SwitchToScene("CleanMaster", 0.02f);
-        boot->FinishTransition();
-        ASSERT_EQ(SceneLoaderBase::GetCurrentSceneName(), "CleanMaster") << harness().LogText();
+        SceneGameTest::SetUp();
+        if (HasFatalFailure()) return;
         controller = Find("Clean Master")->GetComponent<CleanerSceneController>();
         crane = Find("Crane")->GetComponent<CraneController>();
         slider = controller ? controller->miniGameProgress.Get() : nullptr;
@@ -74,16 +60,6 @@ protected:
         ASSERT_NE(slider, nullptr);
         // The scene's start binding runs the game shortly after the load.
         harness().StepSeconds(1);
-    }
-    void TearDown() override {
-        Engine::Time::SetTimeScale(1);
-        boot.reset();
-    }
-    Engine::Testing::Harness& harness() { return boot->harness(); }
-    Engine::GameObject* Find(const std::string& name) {
-        Engine::GameObject* o = harness().Find(name);
-        EXPECT_NE(o, nullptr) << "no object '" << name << "' in the scene";
-        return o;
     }
     Window* WindowNamed(int n) {
         return Find("Building/Window " + std::to_string(n))->GetComponent<Window>();
@@ -127,7 +103,6 @@ protected:
         return {s.x, s.y};
     }
 
-    std::unique_ptr<Kormo::Testing::TestBoot> boot;
     CleanerSceneController* controller = nullptr;
     CraneController* crane = nullptr;
     Engine::Slider* slider = nullptr;
