@@ -37,6 +37,15 @@ protected:
         ASSERT_NE(kid->skeletonData(), nullptr) << harness.LogText();
     }
 
+    // A window on the test video driver and a camera framing the kid; false when no window opens.
+    static bool OpenWindowOnTheKid() {
+        if (!Renderer::Init({.headless = false, .width = 160, .height = 160, .vsync = false})) return false;
+        GameObject* cam = GameObject::Create("Camera");
+        cam->transform()->SetPosition({1, 0.8f, -10});
+        cam->AddComponent<Camera>()->orthographicSize = 0.8f;
+        return true;
+    }
+
     // Frames of 1/32 s add up exactly, so loop ends fall on frame boundaries.
     void Step(float seconds) { harness.StepFrames(static_cast<int>(seconds * 32 + 0.5f)); }
 
@@ -447,11 +456,7 @@ TEST(SkeletonPoses, FewerPosesASecondChangeTogetherOnTheSharedInstants) {
 }
 
 TEST_F(SkeletonTest, AHeldPoseDrawsNothingAndItsNextMoveShowsOnTheNextFrame) {
-    ASSERT_TRUE(Renderer::Init({.headless = false, .width = 160, .height = 160, .vsync = false}))
-        << "a window on the test video driver";
-    GameObject* cam = GameObject::Create("Camera");
-    cam->transform()->SetPosition({1, 0.8f, -10});
-    cam->AddComponent<Camera>()->orthographicSize = 0.8f;
+    ASSERT_TRUE(OpenWindowOnTheKid());
     // "rest": the arm swings up and back over 0.5 s, then holds until the loop ends at 2 s.
     auto entry = kid->SetAnimation(0, "rest", true);
     int completions = 0;
@@ -488,11 +493,7 @@ TEST_F(SkeletonTest, AHeldPoseDrawsNothingAndItsNextMoveShowsOnTheNextFrame) {
 // A window's loop waits for due work after a change that only a skeleton's pose made; a
 // change of anything else may go on changing, so the loop looks again a display frame later.
 TEST_F(SkeletonTest, AChangeOfPoseAloneIsOnScheduleAndAnyOtherChangeIsNot) {
-    ASSERT_TRUE(Renderer::Init({.headless = false, .width = 160, .height = 160, .vsync = false}))
-        << "a window on the test video driver";
-    GameObject* cam = GameObject::Create("Camera");
-    cam->transform()->SetPosition({1, 0.8f, -10});
-    cam->AddComponent<Camera>()->orthographicSize = 0.8f;
+    ASSERT_TRUE(OpenWindowOnTheKid());
     auto* card = GameObject::Create("Card")->AddComponent<SpriteRenderer>();
     card->transform()->SetPosition({0.3f, 1.3f, 0});
     const std::vector<std::uint8_t> white(8 * 8 * 4, 255);
