@@ -25,6 +25,12 @@
 
 namespace Engine::Testing {
 
+void IgnoreProxies() {
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(name);
+    setenv("no_proxy", "*", 1);
+}
+
 struct HttpsServer::Route {
     enum class Kind { Fixed, Slow, Stall, Redirect } kind = Kind::Fixed;
     int status = 200;

@@ -19,6 +19,10 @@
 
 namespace Engine::Testing {
 
+// Clears the proxy settings of the environment, which would take loopback requests elsewhere
+// (for the test suites that talk to an HttpsServer).
+void IgnoreProxies();
+
 struct HttpsServerDef {
     // Subject alternative names of the server certificate (OpenSSL's syntax); the default
     // is valid for the addresses the server listens on.

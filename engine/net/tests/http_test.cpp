@@ -21,12 +21,7 @@ namespace {
 
 class HttpTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // A proxy from the environment would take loopback requests elsewhere.
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
-        setenv("no_proxy", "*", 1);
-    }
+    static void SetUpTestSuite() { Engine::Testing::IgnoreProxies(); }
 
     void SetUp() override {
         ASSERT_TRUE(server.running()) << "the test server should start: " << server.startError();

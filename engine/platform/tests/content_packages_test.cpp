@@ -208,11 +208,7 @@ TEST(ContentPackageFormat, ManifestKeepsValidEntriesAndHashesRoundTrip) {
 
 class PackageDownloadTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
-        setenv("no_proxy", "*", 1);
-    }
+    static void SetUpTestSuite() { Engine::Testing::IgnoreProxies(); }
     void SetUp() override {
         ASSERT_TRUE(server.running()) << server.startError();
         Http::SetCaBundlePath(server.caFile());

@@ -70,11 +70,7 @@ inline bool RegisterPackageTestTypes() {
 
 class PackagesTest : public LocalizationTesting::LocalizationFixture {
 protected:
-    static void SetUpTestSuite() {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
-        setenv("no_proxy", "*", 1);
-    }
+    static void SetUpTestSuite() { Engine::Testing::IgnoreProxies(); }
     PackagesTest() {
         EXPECT_TRUE(server.running()) << server.startError();
         Prepare();

@@ -318,11 +318,7 @@ TEST_F(StoreListingTest, AddressesCarryTheLanguageCodeAndAnEncodedId) {
 
 class StoreRequestTest : public StoreListingTest {
 protected:
-    static void SetUpTestSuite() {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
-        setenv("no_proxy", "*", 1);
-    }
+    static void SetUpTestSuite() { Engine::Testing::IgnoreProxies(); }
     void SetUp() override {
         StoreListingTest::SetUp();
         ASSERT_TRUE(server.running()) << server.startError();

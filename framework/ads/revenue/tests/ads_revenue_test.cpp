@@ -176,11 +176,7 @@ std::string AndroidAppPage(const std::string& description) {
 
 class LastPageTest : public RevenueTest {
 protected:
-    static void SetUpTestSuite() {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
-        setenv("no_proxy", "*", 1);
-    }
+    static void SetUpTestSuite() { Engine::Testing::IgnoreProxies(); }
     void SetUp() override {
         RevenueTest::SetUp();
         ASSERT_TRUE(server.running()) << server.startError();
