@@ -42,7 +42,9 @@ class SdlTarget final : public RenderTarget {
 public:
     enum class Mode { Draw, Record, Partial };
 
-    SdlTarget(SDL_Renderer* renderer, int width, int height, std::uint64_t generation, bool windowFrame)
+    // `targetFormat`: the pixel format drawn into (SDL_PIXELFORMAT_UNKNOWN when not known).
+    SdlTarget(SDL_Renderer* renderer, int width, int height, std::uint64_t generation, bool windowFrame,
+              Uint32 targetFormat)
         : renderer_(renderer),
           width_(width),
           height_(height),
@@ -51,6 +53,7 @@ public:
         SDL_RendererInfo info;
         software_ = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
                     std::string_view(info.name) == "software";
+        if (software_) uploadFormat_ = RenderInternal::UploadFormatFor(targetFormat);
         twoStepScaling_ = software_ && windowFrame;
         vertices_.reserve(256);
         indices_.reserve(512);
@@ -84,7 +87,7 @@ public:
                         Color tint) {
         if (clippedOut_) return;
         SDL_Texture* tex =
-            texture.impl() ? RenderInternal::Upload(*texture.impl(), renderer_, generation_) : nullptr;
+            texture.impl() ? RenderInternal::Upload(*texture.impl(), renderer_, generation_, uploadFormat_) : nullptr;
         if (!tex) {
             FillQuad(dest, kPlaceholder * Color{1, 1, 1, tint.a});
             return;
@@ -219,7 +222,7 @@ public:
                                      "DrawPolygon: a polygon needs at least 3 points; not drawn");
             return;
         }
-        if (mode_ == Mode::Draw) return DrawPolygonNow(points, color, thickness);
+        if (mode_ == Mode::Draw && !counting_) return DrawPolygonNow(points, color, thickness);
         float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
         for (const Vector2& p : points)
             x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
@@ -258,7 +261,7 @@ public:
                                      "DrawTriangles: indices are not triples of the points given; not drawn");
             return;
         }
-        if (mode_ == Mode::Draw) return FillTriangles(points, triangles, color);
+        if (mode_ == Mode::Draw && !counting_) return FillTriangles(points, triangles, color);
         float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
         for (const Vector2& p : points)
             x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
@@ -317,17 +320,33 @@ public:
     // Partial, only the calls that touch `areas` (pixels, origin top-left, not overlapping)
     // draw, clipped to them, over the picture already on the target: the areas end as a
     // whole redraw would leave them.
-    void BeginPartial(const std::vector<SDL_Rect>& areas) {
+    // With `under`, a picture of the frame's first `skipBefore` calls (in the recorded order)
+    // drawn whole, each area starts as a copy of it and those calls are not run again.
+    void BeginPartial(const std::vector<SDL_Rect>& areas, SDL_Texture* under = nullptr,
+                      std::size_t skipBefore = 0) {
         mode_ = Mode::Partial;
         areas_ = areas;
         dirty_ = areas_.empty() ? SDL_Rect{0, 0, 0, 0} : areas_.front();
         pendingClear_ = true;
+        under_ = skipBefore > 0 ? under : nullptr;
+        StartCounting(under_ ? skipBefore : 0, kAll);
         ApplyClip();
     }
     void EndPartial() {
         EnsureCleared();
         mode_ = Mode::Draw;
+        under_ = nullptr;
+        StartCounting(0, kAll);
         ApplyClip();
+    }
+    // A whole frame of only the first `count` calls (in the recorded order), from black.
+    void BeginFirstCalls(std::size_t count) {
+        BeginFrame();
+        StartCounting(0, count);
+    }
+    void EndFirstCalls() {
+        EnsureCleared();
+        StartCounting(0, kAll);
     }
 
     // The frame starts black; the clear waits for the first drawing, so that a camera that
@@ -337,10 +356,14 @@ public:
         if (!pendingClear_) return;
         pendingClear_ = false;
         if (mode_ == Mode::Partial) {
-            // Only the areas start black; the rest of the kept picture stays.
+            // Only the areas start again (black, or as the picture of the first calls); the
+            // rest of the kept picture stays.
             for (const SDL_Rect& area : areas_) {
                 SDL_RenderSetClipRect(renderer_, &area);
-                FillOpaque(area, {0, 0, 0, 255});
+                if (under_)
+                    SDL_RenderCopy(renderer_, under_, &area, &area);
+                else
+                    FillOpaque(area, {0, 0, 0, 255});
             }
             ApplyClip();
             return;
@@ -600,9 +623,11 @@ private:
     // leaves its item (`hash` its number, `clipExact` whether clipped anywhere it draws the
     // same pixels there as unclipped); in a partial redraw, once in every area it touches,
     // clipped to it (the areas do not overlap, so no pixel is drawn twice).
+    // Counting, the calls are numbered as recording numbers its items, and only those from
+    // `skipBefore_` up to `drawLimit_` are run.
     template <typename Hash, typename ClipExact, typename Draw>
     void Dispatch(Rect bounds, Hash&& hash, ClipExact&& clipExact, Draw&& draw) {
-        if (mode_ == Mode::Draw) return draw();
+        if (mode_ == Mode::Draw && !counting_) return draw();
         if (mode_ == Mode::Record) {
             if (clippedOut_) return;
             const SDL_Rect cover = Cover(bounds);
@@ -610,8 +635,15 @@ private:
             items_->push_back({HashFrom(hash(), CurrentClipRect()), cover, !clipExact(), onSchedule_});
             return;
         }
+        // Recording leaves no item for a call that touches no pixel (Cover is empty under an
+        // empty clip too), so such a call takes no number.
         const SDL_Rect cover = Cover(bounds);
         if (cover.w <= 0 || cover.h <= 0) return;
+        if (counting_) {
+            const std::size_t number = nextNumber_++;
+            if (number < skipBefore_ || number >= drawLimit_) return;
+        }
+        if (mode_ == Mode::Draw) return draw();
         for (const SDL_Rect& area : areas_) {
             if (!SDL_HasIntersection(&cover, &area)) continue;
             dirty_ = area;
@@ -790,13 +822,25 @@ private:
     bool clippedOut_ = false;
     bool onSchedule_ = false;
     bool pendingClear_ = false;
+    static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+    void StartCounting(std::size_t skipBefore, std::size_t drawLimit) {
+        skipBefore_ = skipBefore;
+        drawLimit_ = drawLimit;
+        nextNumber_ = 0;
+        counting_ = skipBefore > 0 || drawLimit != kAll;
+    }
+
     Mode mode_ = Mode::Draw;
+    bool counting_ = false;
+    std::size_t skipBefore_ = 0, drawLimit_ = kAll, nextNumber_ = 0;
+    SDL_Texture* under_ = nullptr;             // the picture a partial redraw's areas start from
     std::vector<DrawnItem>* items_ = nullptr;  // while recording
     std::vector<SDL_Rect> areas_;              // while redrawing part of the frame
     SDL_Rect dirty_{0, 0, 0, 0};               // the one of them being drawn
     SDL_Rect logicalClip_{0, 0, 0, 0};         // the pushed clips in pixels (origin top-left)
     SDL_Rect sdlClip_{0, 0, 0, 0};             // what SDL clips to while clips or a part apply
     bool software_ = false;                    // SDL's software renderer
+    Uint32 uploadFormat_ = SDL_PIXELFORMAT_UNKNOWN;  // pictures are uploaded in it (software only)
     bool twoStepScaling_ = false;              // scaled copies through ScaledCopy
     struct ScaledKey {
         std::uint64_t serial;
@@ -849,6 +893,11 @@ struct RendererState {
     bool mustPresent = true;
     bool unchanged = false;
     bool changeOnSchedule = false;  // the last change was only drawing on schedule
+    // Below what changes: a picture of the first calls of the frame (`underItems`), those that
+    // have stayed the same over the last changed frames, such as a still background behind
+    // breathing figures. A partial redraw starts its areas from it instead of drawing them.
+    RenderInternal::UnderPicture under;
+    SDL_Texture* underTexture = nullptr;
     RenderInternal::RedrawStats lastRedraw;
     std::vector<PassEntry> passes;
     std::vector<PassEntry> added;  // passes added while a frame draws join after it
@@ -962,6 +1011,56 @@ void JoinCheapest(std::vector<SDL_Rect>& areas) {
 }  // namespace
 
 namespace RenderInternal {
+
+std::size_t SameFirstItems(const std::vector<DrawnItem>& a, const std::vector<DrawnItem>& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < n && a[i].hash == b[i].hash) ++i;
+    return i;
+}
+
+std::size_t UnderPicture::Usable(const std::vector<DrawnItem>& frame) {
+    if (hashes_.empty()) return 0;
+    const bool begins = frame.size() >= hashes_.size() &&
+                        std::equal(hashes_.begin(), hashes_.end(), frame.begin(),
+                                   [](std::uint64_t h, const DrawnItem& item) { return h == item.hash; });
+    if (!begins) Drop();
+    return hashes_.size();
+}
+
+std::size_t UnderPicture::AfterChange(std::size_t same, const std::vector<DrawnItem>& frame) {
+    if (failed_) return 0;
+    if (!hashes_.empty()) {
+        ++used_;
+        return 0;
+    }
+    if (same < kFewestCalls || same > frame.size()) {
+        run_ = 0;
+        return 0;
+    }
+    fewest_ = run_ == 0 ? same : std::min(fewest_, same);
+    if (++run_ < needed_) return 0;
+    return fewest_;
+}
+
+void UnderPicture::Drawn(const std::vector<DrawnItem>& frame, std::size_t count) {
+    count = std::min(count, frame.size());
+    hashes_.clear();
+    for (std::size_t i = 0; i < count; ++i) hashes_.push_back(frame[i].hash);
+    used_ = 0;
+    run_ = 0;
+}
+
+void UnderPicture::Drop() {
+    if (hashes_.empty()) return;
+    // Dropped before it was drawn over as often as it took to make, a picture here does not
+    // pay: the next one waits for a longer run.
+    needed_ = used_ < needed_ ? std::min(needed_ * 2, kLongestRun) : kFirstRun;
+    hashes_.clear();
+    used_ = 0;
+    run_ = 0;
+}
+
 bool ChangedAreas(const std::vector<DrawnItem>& before, const std::vector<DrawnItem>& after, int width,
                   int height, std::vector<SDL_Rect>& areas, bool* onSchedule) {
     areas.clear();
@@ -1033,6 +1132,36 @@ bool ChangedAreas(const std::vector<DrawnItem>& before, const std::vector<DrawnI
 
 namespace {
 
+// Draws the picture of the frame's first `count` calls, the state of the game as the last
+// recording found it, on the texture below the kept frame.
+bool DrawUnderPicture(std::size_t count) {
+    auto& s = State();
+    if (!s.underTexture) {
+        Uint32 format = 0;
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(s.frame, &format, nullptr, &w, &h) != 0) return false;
+        s.underTexture = SDL_CreateTexture(s.renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!s.underTexture || SDL_SetTextureBlendMode(s.underTexture, SDL_BLENDMODE_NONE) != 0) {
+            RenderInternal::WarnOnce(
+                "under", std::string("Renderer: no texture for the still picture: ") + SDL_GetError());
+            if (s.underTexture) SDL_DestroyTexture(s.underTexture);
+            s.underTexture = nullptr;
+            return false;
+        }
+    }
+    if (SDL_SetRenderTarget(s.renderer, s.underTexture) != 0) {
+        SDL_SetRenderTarget(s.renderer, s.frame);
+        return false;
+    }
+    SDL_RenderSetClipRect(s.renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+    s.target->BeginFirstCalls(count);
+    RunPasses();
+    s.target->EndFirstCalls();
+    SDL_SetRenderTarget(s.renderer, s.frame);
+    return true;
+}
+
 // Window: brings the kept frame up to the state the game is in, redrawing only the changed
 // areas where it can. False when the frame already showed it (and `whole` is not asked).
 bool ComposeWindowFrame(bool whole) {
@@ -1042,13 +1171,16 @@ bool ComposeWindowFrame(bool whole) {
     s.target->ResetClips();
     s.target->EndRecord();
     if (!whole && s.shownValid && SameItems(s.shown, s.recorded)) return false;
+    const std::size_t same = s.shownValid ? RenderInternal::SameFirstItems(s.shown, s.recorded) : 0;
+    const std::size_t under = s.under.Usable(s.recorded);
     thread_local std::vector<SDL_Rect> areas;
     if (!whole && s.frame && s.shownValid &&
         RenderInternal::ChangedAreas(s.shown, s.recorded, s.def.width, s.def.height, areas,
                                      &s.changeOnSchedule)) {
-        s.lastRedraw = {.whole = false, .areas = static_cast<int>(areas.size()), .pixels = 0};
+        s.lastRedraw = {.whole = false, .areas = static_cast<int>(areas.size()), .pixels = 0,
+                        .fromUnder = under};
         SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
-        s.target->BeginPartial(areas);
+        s.target->BeginPartial(areas, s.underTexture, under);
         RunPasses();
         s.target->EndPartial();
         for (const SDL_Rect& area : areas) s.lastRedraw.pixels += Area(area);
@@ -1061,6 +1193,14 @@ bool ComposeWindowFrame(bool whole) {
     }
     s.shown.swap(s.recorded);
     s.shownValid = true;
+    if (s.frame) {
+        if (const std::size_t count = s.under.AfterChange(same, s.shown); count > 0) {
+            if (DrawUnderPicture(count))
+                s.under.Drawn(s.shown, count);
+            else
+                s.under.Fail();
+        }
+    }
     return true;
 }
 
@@ -1139,8 +1279,10 @@ int WatchWindow(void*, SDL_Event* event) {
         }
     }
     // The renderer lost what its textures held, the kept frame with them.
-    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
         State().mustPresent = true;
+        State().under.Drop();
+    }
     return 0;
 }
 
@@ -1328,8 +1470,15 @@ bool Renderer::Init(const RendererDef& def) {
                 "no-frame-target",
                 std::string("Renderer: no kept frame; every change redraws the window: ") + SDL_GetError());
     }
-    s.target =
-        std::make_unique<SdlTarget>(s.renderer, s.def.width, s.def.height, s.generation, s.frame != nullptr);
+    Uint32 drawnFormat = SDL_PIXELFORMAT_UNKNOWN;
+    if (s.frame)
+        SDL_QueryTexture(s.frame, &drawnFormat, nullptr, nullptr, nullptr);
+    else if (s.surface)
+        drawnFormat = s.surface->format->format;
+    else if (s.window)
+        drawnFormat = SDL_GetWindowPixelFormat(s.window);
+    s.target = std::make_unique<SdlTarget>(s.renderer, s.def.width, s.def.height, s.generation,
+                                           s.frame != nullptr, drawnFormat);
     s.worldPass = AddDrawPass(RenderInternal::DrawWorld, 0);
     return true;
 }
@@ -1340,6 +1489,9 @@ void Renderer::Shutdown() {
     s.target.reset();
     if (s.frame) SDL_DestroyTexture(s.frame);
     s.frame = nullptr;
+    if (s.underTexture) SDL_DestroyTexture(s.underTexture);
+    s.underTexture = nullptr;
+    s.under = {};
     s.shown.clear();
     s.shownValid = false;
     if (s.renderer && s.overlay.release) s.overlay.release(s.renderer);

@@ -37,8 +37,14 @@ bool EnsureSdl();
 bool EnsureVideo();
 // A texture that takes ownership of an RGBA32 surface (null: an empty handle).
 Texture AdoptSurface(SDL_Surface* rgba, std::string_view debugName);
-// The backend copy of a texture on `renderer`, made when missing; null when it fails.
-SDL_Texture* Upload(Texture::Impl& impl, SDL_Renderer* renderer, std::uint64_t generation);
+// The backend copy of a texture on `renderer`, made when missing; null when it fails. With a
+// `format` (not SDL_PIXELFORMAT_UNKNOWN) the copy is made in it: on SDL's software renderer,
+// pictures in the target's own format blend through its fast paths, others pixel by pixel.
+SDL_Texture* Upload(Texture::Impl& impl, SDL_Renderer* renderer, std::uint64_t generation,
+                    Uint32 format = SDL_PIXELFORMAT_UNKNOWN);
+// The format with alpha whose colour layout is `target`'s, for pictures blended onto it
+// (SDL_PIXELFORMAT_UNKNOWN when there is none among the 32-bit formats).
+Uint32 UploadFormatFor(Uint32 target);
 // Destroys every backend copy (the backend is going away).
 void DropUploads();
 // The world pass: every enabled camera draws the sprites it sees (sprite_renderer.cpp).
@@ -70,12 +76,49 @@ struct DrawnItem {
 bool ChangedAreas(const std::vector<DrawnItem>& before, const std::vector<DrawnItem>& after, int width,
                   int height, std::vector<SDL_Rect>& areas, bool* onSchedule = nullptr);
 
+// How many first items `a` and `b` have the same.
+std::size_t SameFirstItems(const std::vector<DrawnItem>& a, const std::vector<DrawnItem>& b);
+
+// When a window keeps a picture of the first calls of its frame, those below what changes
+// from one frame to the next, and how many calls it holds. The picture is drawn once the
+// first calls have stayed the same over a few changed frames running (more each time a
+// picture is dropped soon after it was drawn, so a changing background does not draw one
+// every few frames), with the fewest of them seen the same over that run.
+class UnderPicture {
+public:
+    // The number of calls the picture holds when `frame` begins with them; otherwise 0, and
+    // the picture is dropped.
+    std::size_t Usable(const std::vector<DrawnItem>& frame);
+    // After a changed frame `frame` whose first `same` calls were as in the frame before: how
+    // many of its first calls to draw a picture of now, or 0.
+    std::size_t AfterChange(std::size_t same, const std::vector<DrawnItem>& frame);
+    // The picture of the first `count` calls of `frame` was drawn.
+    void Drawn(const std::vector<DrawnItem>& frame, std::size_t count);
+    // No picture could be drawn; none is asked for again.
+    void Fail() { failed_ = true; }
+    // The picture is gone (its pixels lost, or its calls no longer drawn).
+    void Drop();
+    std::size_t count() const { return hashes_.size(); }
+
+    static constexpr std::size_t kFewestCalls = 2;  // fewer are cheaper drawn than copied
+    static constexpr int kFirstRun = 3, kLongestRun = 96;
+
+private:
+    std::vector<std::uint64_t> hashes_;
+    int used_ = 0;           // changed frames drawn over the picture
+    int needed_ = kFirstRun;  // changed frames the first calls must stay the same for
+    int run_ = 0;            // changed frames they have
+    std::size_t fewest_ = 0;  // the fewest first calls the same over that run
+    bool failed_ = false;
+};
+
 // What a window's last composed frame redrew: the whole frame, or `areas` rectangles of
-// `pixels` pixels in all.
+// `pixels` pixels in all, starting from a picture of the first `fromUnder` calls.
 struct RedrawStats {
     bool whole = true;
     int areas = 0;
     std::int64_t pixels = 0;
+    std::size_t fromUnder = 0;
 };
 RedrawStats LastRedraw();
 // The pixels of the last frame as ARGB8888 (rows top to bottom), without drawing anything;

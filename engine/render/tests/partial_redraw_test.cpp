@@ -84,8 +84,9 @@ protected:
         t.DrawCircle({270, 60}, 15.5f, {0, 0, 0, 0.5f}, 2.5f);
     }
 
-    // The kept frame as the partial redraws left it, against a whole redraw of the same state.
-    void ExpectSameAsWholeRedraw(const std::string& what, bool expectPartial = true) {
+    // The kept frame as the partial redraws left it, against a whole redraw of the same state;
+    // what the frame before the whole redraw redrew.
+    RenderInternal::RedrawStats ExpectSameAsWholeRedraw(const std::string& what, bool expectPartial = true) {
         harness.StepFrames(1);
         const RenderInternal::RedrawStats stats = RenderInternal::LastRedraw();
         if (expectPartial) {
@@ -96,9 +97,10 @@ protected:
             << what << ": the window shows the kept frame after presenting only what changed";
         Renderer::Invalidate();
         harness.StepFrames(1);
-        ASSERT_TRUE(RenderInternal::LastRedraw().whole);
+        EXPECT_TRUE(RenderInternal::LastRedraw().whole);
         const std::vector<std::uint32_t> whole = RenderInternal::ReadFrame();
-        ASSERT_EQ(partial.size(), whole.size());
+        EXPECT_EQ(partial.size(), whole.size());
+        if (partial.size() != whole.size()) return stats;
         int differing = 0, first = -1;
         for (std::size_t i = 0; i < whole.size(); ++i)
             if (partial[i] != whole[i]) {
@@ -111,6 +113,7 @@ protected:
                                 << (stats.whole ? "whole"
                                                 : std::to_string(stats.areas) + " areas of " +
                                                       std::to_string(stats.pixels) + " pixels");
+        return stats;
     }
 
     Testing::Harness harness;
@@ -239,6 +242,59 @@ TEST_F(PartialRedraw, LargeChangesAndExposesRedrawTheWholeFrame) {
     const std::int64_t drawn = Renderer::framesDrawn();
     harness.StepFrames(3);
     EXPECT_EQ(Renderer::framesDrawn(), drawn) << "and after it a still frame draws nothing";
+}
+
+TEST_F(PartialRedraw, ChangesOverAStillBackgroundStartFromAPictureOfItAndStayExact) {
+    // The glass is drawn after the four other sprites and the camera's clear: changing only
+    // it and the interface, those five calls are below every change.
+    for (int i = 1; i <= RenderInternal::UnderPicture::kFirstRun; ++i) {
+        glass->color = {1, 1, 1, 0.45f + 0.05f * static_cast<float>(i)};
+        harness.StepFrames(1);
+        ASSERT_FALSE(RenderInternal::LastRedraw().whole) << "frame " << i;
+        EXPECT_EQ(RenderInternal::LastRedraw().fromUnder, 0u) << "frame " << i << ": no picture yet";
+    }
+    glass->color = {1, 0.6f, 0.6f, 0.5f};
+    EXPECT_EQ(ExpectSameAsWholeRedraw("the glass changed over the picture").fromUnder, 5u)
+        << "the clear and the four sprites below the glass";
+    starY = 9;
+    EXPECT_EQ(ExpectSameAsWholeRedraw("after a whole redraw of the same calls, a shape changed").fromUnder, 5u)
+        << "a whole redraw of the same calls keeps the picture";
+    back->transform()->SetPosition({-0.37f, 0.12f, 0});
+    EXPECT_EQ(ExpectSameAsWholeRedraw("a sprite in the picture moved").fromUnder, 0u)
+        << "the picture no longer holds what is drawn";
+}
+
+TEST(UnderPicture, IsDrawnAfterARunOfSameFirstCallsAndWaitsLongerAfterOneThatDidNotPay) {
+    using RenderInternal::UnderPicture;
+    std::vector<DrawnItem> frame;
+    for (std::uint64_t i = 0; i < 10; ++i) frame.push_back({i, {0, 0, 1, 1}});
+    UnderPicture under;
+    // A run of changed frames with 6, 4 and 8 first calls the same: the fewest is drawn.
+    EXPECT_EQ(under.AfterChange(6, frame), 0u);
+    EXPECT_EQ(under.AfterChange(4, frame), 0u);
+    EXPECT_EQ(under.AfterChange(8, frame), 4u);
+    under.Drawn(frame, 4);
+    EXPECT_EQ(under.Usable(frame), 4u);
+    std::vector<DrawnItem> moved = frame;
+    moved[2].hash = 99;
+    EXPECT_EQ(under.Usable(moved), 0u) << "a changed call below drops it";
+    EXPECT_EQ(under.count(), 0u);
+    // Dropped before it was drawn over: the next run must be twice as long.
+    for (int i = 1; i < 2 * UnderPicture::kFirstRun; ++i) ASSERT_EQ(under.AfterChange(5, frame), 0u) << i;
+    EXPECT_EQ(under.AfterChange(5, frame), 5u);
+    under.Drawn(frame, 5);
+    // One that paid for itself puts the run back to its first length.
+    for (int i = 0; i < 2 * UnderPicture::kFirstRun; ++i) EXPECT_EQ(under.AfterChange(7, frame), 0u);
+    under.Drop();
+    for (int i = 1; i < UnderPicture::kFirstRun; ++i) ASSERT_EQ(under.AfterChange(5, frame), 0u) << i;
+    EXPECT_EQ(under.AfterChange(5, frame), 5u);
+    // A frame with too few first calls the same breaks the run.
+    UnderPicture other;
+    EXPECT_EQ(other.AfterChange(5, frame), 0u);
+    EXPECT_EQ(other.AfterChange(1, frame), 0u);
+    EXPECT_EQ(other.AfterChange(5, frame), 0u);
+    EXPECT_EQ(other.AfterChange(5, frame), 0u);
+    EXPECT_EQ(other.AfterChange(5, frame), 5u);
 }
 
 TEST(ChangedAreas, CoverWhatWasAndWhatIsOfEveryCallNotCommonToBothFrames) {
