@@ -142,9 +142,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // Not overridden, these mark the component so that the world calls them no more.
+    virtual void Update() { hollow_ |= kHollowUpdate; }
+    virtual void FixedUpdate() { hollow_ |= kHollowFixedUpdate; }
+    virtual void LateUpdate() { hollow_ |= kHollowLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -169,6 +170,9 @@ private:
     bool inUpdateList_ = false;
     bool inStartQueue_ = false;
     bool pendingDelete_ = false;
+    // The per-frame callbacks this component's class leaves as they are in Component.
+    static constexpr std::uint8_t kHollowUpdate = 1, kHollowFixedUpdate = 2, kHollowLateUpdate = 4;
+    std::uint8_t hollow_ = 0;
 };
 
 // Position, rotation and scale, local to the parent, and the object hierarchy.

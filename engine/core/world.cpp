@@ -76,7 +76,7 @@ void World::RunUpdates() {
     MergePending();
     for (std::size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i].component;
-        if (c->started_ && !c->destroying_ && c->isActiveAndEnabled())
+        if (!(c->hollow_ & Component::kHollowUpdate) && c->started_ && !c->destroying_ && c->isActiveAndEnabled())
             Guarded(*c, "Update", [&] { c->Update(); });
     }
 }
@@ -85,7 +85,7 @@ void World::RunFixedUpdates() {
     MergePending();
     for (std::size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i].component;
-        if (c->started_ && !c->destroying_ && c->isActiveAndEnabled())
+        if (!(c->hollow_ & Component::kHollowFixedUpdate) && c->started_ && !c->destroying_ && c->isActiveAndEnabled())
             Guarded(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
     }
 }
@@ -94,7 +94,7 @@ void World::RunLateUpdates() {
     MergePending();
     for (std::size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i].component;
-        if (c->started_ && !c->destroying_ && c->isActiveAndEnabled())
+        if (!(c->hollow_ & Component::kHollowLateUpdate) && c->started_ && !c->destroying_ && c->isActiveAndEnabled())
             Guarded(*c, "LateUpdate", [&] { c->LateUpdate(); });
     }
 }

@@ -119,17 +119,22 @@ void Collect(GameObject& object, Canvas& canvas, GroupState state, ClipState cli
     if (!object.activeInHierarchy() || object.IsDestroying()) return;
     // components() rather than GetComponents, which builds a vector per call; on an active
     // object isActiveAndEnabled skips disabled components and those being removed.
-    for (const auto& c : object.components()) {
-        auto* g = dynamic_cast<CanvasGroup*>(c.get());
-        if (!g || !g->isActiveAndEnabled()) continue;
-        if (g->ignoreParentGroups) state = {};
-        state.alpha *= Mathf::Clamp01(g->alpha);
-        state.interactable = state.interactable && g->interactable;
-        state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
+    // Where no group or mask is enabled anywhere, no object is searched for one.
+    if (CanvasGroup::AnyEnabled()) {
+        for (const auto& c : object.components()) {
+            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            if (!g || !g->isActiveAndEnabled()) continue;
+            if (g->ignoreParentGroups) state = {};
+            state.alpha *= Mathf::Clamp01(g->alpha);
+            state.interactable = state.interactable && g->interactable;
+            state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
+        }
     }
     const Mask* mask = nullptr;
-    for (const auto& c : object.components())
-        if (auto* m = dynamic_cast<Mask*>(c.get()); m && m->isActiveAndEnabled()) mask = m;
+    if (Mask::AnyEnabled()) {
+        for (const auto& c : object.components())
+            if (auto* m = dynamic_cast<Mask*>(c.get()); m && m->isActiveAndEnabled()) mask = m;
+    }
     for (const auto& c : object.components())
         if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->isActiveAndEnabled())
             out.push_back({graphic, &canvas, state.alpha, state.blocksRaycasts, clip.clipped, clip.clip,
@@ -281,6 +286,7 @@ void CanvasGroup::VisitFields(FieldVisitor& v) {
 
 GroupState ResolveGroups(const GameObject& object) {
     GroupState state;
+    if (!CanvasGroup::AnyEnabled()) return state;
     for (Transform* t = object.transform(); t; t = t->parent()) {
         bool stop = false;
         for (const auto& c : t->gameObject()->components()) {

@@ -83,7 +83,7 @@ class CanvasScaler : public Component {
 // Fades and locks a part of the interface: alpha multiplies every graphic below it,
 // interactable false locks every control below it, blocksRaycasts false lets pointers
 // pass through the graphics below it.
-class CanvasGroup : public Component {
+class CanvasGroup : public EnabledKind<CanvasGroup> {
     ENGINE_COMPONENT(CanvasGroup)
     void VisitFields(FieldVisitor& visitor) override;
 
@@ -98,7 +98,7 @@ class CanvasGroup : public Component {
 // box around its corners), and keeps pointers outside that box from reaching them. Masks
 // nest: a child inside two masks is clipped to both. The object's own graphic is drawn
 // unclipped by this mask (hidden when showMaskGraphic is off, yet still hit).
-class Mask : public Component {
+class Mask : public EnabledKind<Mask> {
     ENGINE_COMPONENT(Mask)
     void VisitFields(FieldVisitor& visitor) override;
 

@@ -157,6 +157,34 @@ TEST_F(ObjectTest, UpdatesFollowExecutionOrderThenEnablingOrder) {
     EXPECT_EQ(Joined(), "first b1 b2 late ");
 }
 
+// Each per-frame callback a class overrides keeps coming, frame after frame, while those it
+// leaves as they are in Component are no longer called.
+class FixedStepper : public Component {
+public:
+    void FixedUpdate() override { ++steps; }
+    int steps = 0;
+};
+class LabelledRecorder : public Recorder {
+public:
+    void Update() override {
+        Recorder::Update();
+        calls.push_back(label + ".again");
+    }
+};
+
+TEST_F(ObjectTest, EachFrameCallbackReachesTheClassesThatOverrideIt) {
+    auto* go = GameObject::Create("A");
+    auto* stepper = go->AddComponent<FixedStepper>();
+    go->AddComponent<LabelledRecorder>();
+    harness.StepFrames(3);
+    const int afterThree = stepper->steps;
+    EXPECT_GT(afterThree, 0);
+    calls.clear();
+    harness.StepFrames(3);
+    EXPECT_GE(stepper->steps, afterThree + 2) << "fixed steps keep coming to a class with only FixedUpdate";
+    EXPECT_EQ(Joined(), "r.Update r.again r.LateUpdate r.Update r.again r.LateUpdate r.Update r.again r.LateUpdate ");
+}
+
 TEST_F(ObjectTest, HandleToReusedSlotStaysNull) {
     auto* a = GameObject::Create("A");
     Handle<GameObject> old(a);
