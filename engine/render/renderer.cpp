@@ -42,9 +42,7 @@ class SdlTarget final : public RenderTarget {
 public:
     enum class Mode { Draw, Record, Partial };
 
-    // `targetFormat`: the pixel format drawn into (SDL_PIXELFORMAT_UNKNOWN when not known).
-    SdlTarget(SDL_Renderer* renderer, int width, int height, std::uint64_t generation, bool windowFrame,
-              Uint32 targetFormat)
+    SdlTarget(SDL_Renderer* renderer, int width, int height, std::uint64_t generation, bool windowFrame)
         : renderer_(renderer),
           width_(width),
           height_(height),
@@ -53,7 +51,6 @@ public:
         SDL_RendererInfo info;
         software_ = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
                     std::string_view(info.name) == "software";
-        if (software_) uploadFormat_ = RenderInternal::UploadFormatFor(targetFormat);
         twoStepScaling_ = software_ && windowFrame;
         vertices_.reserve(256);
         indices_.reserve(512);
@@ -87,7 +84,7 @@ public:
                         Color tint) {
         if (clippedOut_) return;
         SDL_Texture* tex =
-            texture.impl() ? RenderInternal::Upload(*texture.impl(), renderer_, generation_, uploadFormat_) : nullptr;
+            texture.impl() ? RenderInternal::Upload(*texture.impl(), renderer_, generation_) : nullptr;
         if (!tex) {
             FillQuad(dest, kPlaceholder * Color{1, 1, 1, tint.a});
             return;
@@ -840,7 +837,6 @@ private:
     SDL_Rect logicalClip_{0, 0, 0, 0};         // the pushed clips in pixels (origin top-left)
     SDL_Rect sdlClip_{0, 0, 0, 0};             // what SDL clips to while clips or a part apply
     bool software_ = false;                    // SDL's software renderer
-    Uint32 uploadFormat_ = SDL_PIXELFORMAT_UNKNOWN;  // pictures are uploaded in it (software only)
     bool twoStepScaling_ = false;              // scaled copies through ScaledCopy
     struct ScaledKey {
         std::uint64_t serial;
@@ -1470,15 +1466,8 @@ bool Renderer::Init(const RendererDef& def) {
                 "no-frame-target",
                 std::string("Renderer: no kept frame; every change redraws the window: ") + SDL_GetError());
     }
-    Uint32 drawnFormat = SDL_PIXELFORMAT_UNKNOWN;
-    if (s.frame)
-        SDL_QueryTexture(s.frame, &drawnFormat, nullptr, nullptr, nullptr);
-    else if (s.surface)
-        drawnFormat = s.surface->format->format;
-    else if (s.window)
-        drawnFormat = SDL_GetWindowPixelFormat(s.window);
-    s.target = std::make_unique<SdlTarget>(s.renderer, s.def.width, s.def.height, s.generation,
-                                           s.frame != nullptr, drawnFormat);
+    s.target =
+        std::make_unique<SdlTarget>(s.renderer, s.def.width, s.def.height, s.generation, s.frame != nullptr);
     s.worldPass = AddDrawPass(RenderInternal::DrawWorld, 0);
     return true;
 }

@@ -92,7 +92,7 @@ Texture AdoptSurface(SDL_Surface* rgba, std::string_view debugName) {
     return Texture(std::move(impl));
 }
 
-SDL_Texture* Upload(Texture::Impl& impl, SDL_Renderer* renderer, std::uint64_t generation, Uint32 format) {
+SDL_Texture* Upload(Texture::Impl& impl, SDL_Renderer* renderer, std::uint64_t generation) {
     if (impl.uploaded && impl.uploadedGeneration == generation) return impl.uploaded;
     if (impl.uploaded) {
         SDL_DestroyTexture(impl.uploaded);
@@ -100,13 +100,7 @@ SDL_Texture* Upload(Texture::Impl& impl, SDL_Renderer* renderer, std::uint64_t g
         Uploaded().erase(&impl);
     }
     if (!impl.pixels || impl.failedGeneration == generation) return nullptr;
-    if (format != SDL_PIXELFORMAT_UNKNOWN && format != impl.pixels->format->format) {
-        if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(impl.pixels, format, 0)) {
-            impl.uploaded = SDL_CreateTextureFromSurface(renderer, converted);
-            SDL_FreeSurface(converted);
-        }
-    }
-    if (!impl.uploaded) impl.uploaded = SDL_CreateTextureFromSurface(renderer, impl.pixels);
+    impl.uploaded = SDL_CreateTextureFromSurface(renderer, impl.pixels);
     if (!impl.uploaded) {
         Log::Error("Renderer: texture '" + impl.debugName + "' could not be made: " + SDL_GetError());
         impl.failedGeneration = generation;
@@ -116,20 +110,6 @@ SDL_Texture* Upload(Texture::Impl& impl, SDL_Renderer* renderer, std::uint64_t g
     impl.uploadedGeneration = generation;
     Uploaded().insert(&impl);
     return impl.uploaded;
-}
-
-Uint32 UploadFormatFor(Uint32 target) {
-    switch (target) {
-        case SDL_PIXELFORMAT_ARGB8888:
-        case SDL_PIXELFORMAT_RGB888: return SDL_PIXELFORMAT_ARGB8888;
-        case SDL_PIXELFORMAT_ABGR8888:
-        case SDL_PIXELFORMAT_BGR888: return SDL_PIXELFORMAT_ABGR8888;
-        case SDL_PIXELFORMAT_RGBA8888:
-        case SDL_PIXELFORMAT_RGBX8888: return SDL_PIXELFORMAT_RGBA8888;
-        case SDL_PIXELFORMAT_BGRA8888:
-        case SDL_PIXELFORMAT_BGRX8888: return SDL_PIXELFORMAT_BGRA8888;
-        default: return SDL_PIXELFORMAT_UNKNOWN;
-    }
 }
 
 void DropUploads() {

@@ -37,14 +37,8 @@ bool EnsureSdl();
 bool EnsureVideo();
 // A texture that takes ownership of an RGBA32 surface (null: an empty handle).
 Texture AdoptSurface(SDL_Surface* rgba, std::string_view debugName);
-// The backend copy of a texture on `renderer`, made when missing; null when it fails. With a
-// `format` (not SDL_PIXELFORMAT_UNKNOWN) the copy is made in it: on SDL's software renderer,
-// pictures in the target's own format blend through its fast paths, others pixel by pixel.
-SDL_Texture* Upload(Texture::Impl& impl, SDL_Renderer* renderer, std::uint64_t generation,
-                    Uint32 format = SDL_PIXELFORMAT_UNKNOWN);
-// The format with alpha whose colour layout is `target`'s, for pictures blended onto it
-// (SDL_PIXELFORMAT_UNKNOWN when there is none among the 32-bit formats).
-Uint32 UploadFormatFor(Uint32 target);
+// The backend copy of a texture on `renderer`, made when missing; null when it fails.
+SDL_Texture* Upload(Texture::Impl& impl, SDL_Renderer* renderer, std::uint64_t generation);
 // Destroys every backend copy (the backend is going away).
 void DropUploads();
 // The world pass: every enabled camera draws the sprites it sees (sprite_renderer.cpp).
