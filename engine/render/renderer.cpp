@@ -808,6 +808,14 @@ private:
         Flush();
     }
 
+    static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+    void StartCounting(std::size_t skipBefore, std::size_t drawLimit) {
+        skipBefore_ = skipBefore;
+        drawLimit_ = drawLimit;
+        nextNumber_ = 0;
+        counting_ = skipBefore > 0 || drawLimit != kAll;
+    }
+
     SDL_Renderer* renderer_;
     int width_, height_;
     std::uint64_t generation_;
@@ -819,14 +827,6 @@ private:
     bool clippedOut_ = false;
     bool onSchedule_ = false;
     bool pendingClear_ = false;
-    static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
-    void StartCounting(std::size_t skipBefore, std::size_t drawLimit) {
-        skipBefore_ = skipBefore;
-        drawLimit_ = drawLimit;
-        nextNumber_ = 0;
-        counting_ = skipBefore > 0 || drawLimit != kAll;
-    }
-
     Mode mode_ = Mode::Draw;
     bool counting_ = false;
     std::size_t skipBefore_ = 0, drawLimit_ = kAll, nextNumber_ = 0;
@@ -889,9 +889,9 @@ struct RendererState {
     bool mustPresent = true;
     bool unchanged = false;
     bool changeOnSchedule = false;  // the last change was only drawing on schedule
-    // Below what changes: a picture of the first calls of the frame (`underItems`), those that
-    // have stayed the same over the last changed frames, such as a still background behind
-    // breathing figures. A partial redraw starts its areas from it instead of drawing them.
+    // Below what changes: a picture of the first calls of the frame (`under` tells how many),
+    // those that have stayed the same over the last changed frames, such as a still background
+    // behind breathing figures. A partial redraw starts its areas from it instead of drawing them.
     RenderInternal::UnderPicture under;
     SDL_Texture* underTexture = nullptr;
     RenderInternal::RedrawStats lastRedraw;
