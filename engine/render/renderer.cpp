@@ -952,9 +952,7 @@ void DrawFrame() {
 }
 
 bool SameItems(const std::vector<DrawnItem>& a, const std::vector<DrawnItem>& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](const DrawnItem& x, const DrawnItem& y) { return x.hash == y.hash; });
+    return a.size() == b.size() && RenderInternal::SameFirstItems(a, b) == a.size();
 }
 
 std::int64_t Area(const SDL_Rect& r) {
@@ -1024,13 +1022,13 @@ std::size_t UnderPicture::Usable(const std::vector<DrawnItem>& frame) {
     return hashes_.size();
 }
 
-std::size_t UnderPicture::AfterChange(std::size_t same, const std::vector<DrawnItem>& frame) {
+std::size_t UnderPicture::AfterChange(std::size_t same) {
     if (failed_) return 0;
     if (!hashes_.empty()) {
         ++used_;
         return 0;
     }
-    if (same < kFewestCalls || same > frame.size()) {
+    if (same < kFewestCalls) {
         run_ = 0;
         return 0;
     }
@@ -1190,7 +1188,7 @@ bool ComposeWindowFrame(bool whole) {
     s.shown.swap(s.recorded);
     s.shownValid = true;
     if (s.frame) {
-        if (const std::size_t count = s.under.AfterChange(same, s.shown); count > 0) {
+        if (const std::size_t count = s.under.AfterChange(same); count > 0) {
             if (DrawUnderPicture(count))
                 s.under.Drawn(s.shown, count);
             else

@@ -83,9 +83,9 @@ public:
     // The number of calls the picture holds when `frame` begins with them; otherwise 0, and
     // the picture is dropped.
     std::size_t Usable(const std::vector<DrawnItem>& frame);
-    // After a changed frame `frame` whose first `same` calls were as in the frame before: how
-    // many of its first calls to draw a picture of now, or 0.
-    std::size_t AfterChange(std::size_t same, const std::vector<DrawnItem>& frame);
+    // After a changed frame whose first `same` calls were as in the frame before: how many of
+    // its first calls to draw a picture of now, or 0.
+    std::size_t AfterChange(std::size_t same);
     // The picture of the first `count` calls of `frame` was drawn.
     void Drawn(const std::vector<DrawnItem>& frame, std::size_t count);
     // No picture could be drawn; none is asked for again.

@@ -270,9 +270,9 @@ TEST(UnderPicture, IsDrawnAfterARunOfSameFirstCallsAndWaitsLongerAfterOneThatDid
     for (std::uint64_t i = 0; i < 10; ++i) frame.push_back({i, {0, 0, 1, 1}});
     UnderPicture under;
     // A run of changed frames with 6, 4 and 8 first calls the same: the fewest is drawn.
-    EXPECT_EQ(under.AfterChange(6, frame), 0u);
-    EXPECT_EQ(under.AfterChange(4, frame), 0u);
-    EXPECT_EQ(under.AfterChange(8, frame), 4u);
+    EXPECT_EQ(under.AfterChange(6), 0u);
+    EXPECT_EQ(under.AfterChange(4), 0u);
+    EXPECT_EQ(under.AfterChange(8), 4u);
     under.Drawn(frame, 4);
     EXPECT_EQ(under.Usable(frame), 4u);
     std::vector<DrawnItem> moved = frame;
@@ -280,21 +280,21 @@ TEST(UnderPicture, IsDrawnAfterARunOfSameFirstCallsAndWaitsLongerAfterOneThatDid
     EXPECT_EQ(under.Usable(moved), 0u) << "a changed call below drops it";
     EXPECT_EQ(under.count(), 0u);
     // Dropped before it was drawn over: the next run must be twice as long.
-    for (int i = 1; i < 2 * UnderPicture::kFirstRun; ++i) ASSERT_EQ(under.AfterChange(5, frame), 0u) << i;
-    EXPECT_EQ(under.AfterChange(5, frame), 5u);
+    for (int i = 1; i < 2 * UnderPicture::kFirstRun; ++i) ASSERT_EQ(under.AfterChange(5), 0u) << i;
+    EXPECT_EQ(under.AfterChange(5), 5u);
     under.Drawn(frame, 5);
     // One that paid for itself puts the run back to its first length.
-    for (int i = 0; i < 2 * UnderPicture::kFirstRun; ++i) EXPECT_EQ(under.AfterChange(7, frame), 0u);
+    for (int i = 0; i < 2 * UnderPicture::kFirstRun; ++i) EXPECT_EQ(under.AfterChange(7), 0u);
     under.Drop();
-    for (int i = 1; i < UnderPicture::kFirstRun; ++i) ASSERT_EQ(under.AfterChange(5, frame), 0u) << i;
-    EXPECT_EQ(under.AfterChange(5, frame), 5u);
+    for (int i = 1; i < UnderPicture::kFirstRun; ++i) ASSERT_EQ(under.AfterChange(5), 0u) << i;
+    EXPECT_EQ(under.AfterChange(5), 5u);
     // A frame with too few first calls the same breaks the run.
     UnderPicture other;
-    EXPECT_EQ(other.AfterChange(5, frame), 0u);
-    EXPECT_EQ(other.AfterChange(1, frame), 0u);
-    EXPECT_EQ(other.AfterChange(5, frame), 0u);
-    EXPECT_EQ(other.AfterChange(5, frame), 0u);
-    EXPECT_EQ(other.AfterChange(5, frame), 5u);
+    EXPECT_EQ(other.AfterChange(5), 0u);
+    EXPECT_EQ(other.AfterChange(1), 0u);
+    EXPECT_EQ(other.AfterChange(5), 0u);
+    EXPECT_EQ(other.AfterChange(5), 0u);
+    EXPECT_EQ(other.AfterChange(5), 5u);
 }
 
 TEST(ChangedAreas, CoverWhatWasAndWhatIsOfEveryCallNotCommonToBothFrames) {
